@@ -16,11 +16,13 @@
 
 namespace {
 
-// Copies src into a field of width max, cutting what does not fit.
-void CopyField(char* dst, const char* src, size_t max) {
+// Copies src into a field of width max, cutting what does not fit; returns
+// whether it was cut.
+bool CopyField(char* dst, const char* src, size_t max) {
   size_t len = strnlen(src, max);
   memcpy(dst, src, len);
   dst[len] = '\0';
+  return src[len] != '\0';
 }
 
 // A key-value pattern gives an entry only when both of its fields matched.
@@ -39,6 +41,7 @@ IniParser::IniParser(const char* path) {
     return;
 
   char currentSection[INI_SECTION_MAX + 1] = "";
+  bool sectionCut = false;
   std::string line;
   // The match buffers are as long as the line, so sscanf can never write past
   // them whatever the file holds; the results are then cut to field widths.
@@ -67,15 +70,16 @@ IniParser::IniParser(const char* path) {
     second.assign(room, '\0');
 
     if (sscanf(text, "[%[^][]]", first.data()) == 1) {
-      CopyField(currentSection, first.data(), INI_SECTION_MAX);
+      sectionCut = CopyField(currentSection, first.data(), INI_SECTION_MAX);
       continue;
     }
     for (const char* pattern : kEntryPatterns) {
       if (sscanf(text, pattern, first.data(), second.data()) == 2) {
         ConfigItem item;
         CopyField(item.section, currentSection, INI_SECTION_MAX);
-        CopyField(item.key, first.data(), INI_KEY_MAX);
-        CopyField(item.value, second.data(), INI_VALUE_MAX);
+        item.cut = sectionCut;
+        item.cut |= CopyField(item.key, first.data(), INI_KEY_MAX);
+        item.cut |= CopyField(item.value, second.data(), INI_VALUE_MAX);
         item.itemType = INI_STRING;
         items.push_back(item);
         break;
@@ -113,7 +117,9 @@ bool SetItem(std::vector<IniParser::ConfigItem>& items, const char* section, con
     CopyField(item->section, section, INI_SECTION_MAX);
     CopyField(item->key, key, INI_KEY_MAX);
   }
-  CopyField(item->value, value, INI_VALUE_MAX);
+  bool nameCut = strnlen(section, INI_SECTION_MAX + 1) > INI_SECTION_MAX ||
+                 strnlen(key, INI_KEY_MAX + 1) > INI_KEY_MAX;
+  item->cut = CopyField(item->value, value, INI_VALUE_MAX) || nameCut;
   item->itemType = type;
   return true;
 }

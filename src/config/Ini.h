@@ -27,6 +27,9 @@ class IniParser {
     char key[INI_KEY_MAX + 1];
     char value[INI_VALUE_MAX + 1];
     uint8_t itemType;
+    // A field was longer than its width and was cut: callers that must not
+    // act on a shortened name (a folder, a path) can refuse the entry.
+    bool cut;
   };
 
   // Entries in the order they were read or added; never removed.

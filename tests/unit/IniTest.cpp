@@ -188,6 +188,7 @@ TEST(IniLimits, OverlongFieldsAreCutToTheirWidths) {
   set.SetString(longSection.c_str(), longKey.c_str(), longValue.c_str());
   set.SetString(longSection.c_str(), longKey.c_str(), "again");  // same cut key: replaced
   ASSERT_EQ(set.items.size(), 1u);
+  EXPECT_TRUE(set.items[0].cut);
   EXPECT_EQ(std::string(set.items[0].section), longSection.substr(0, 31));
   EXPECT_EQ(std::string(set.items[0].key), longKey.substr(0, 63));
   char out[256] = "";
@@ -202,6 +203,10 @@ TEST(IniLimits, OverlongFieldsAreCutToTheirWidths) {
   EXPECT_EQ(std::string(read.items[0].key), longKey.substr(0, 63));
   EXPECT_EQ(std::string(read.items[0].value), longValue.substr(0, 255));
   EXPECT_EQ(std::string(read.items[1].value), std::string(255, 'y'));
+  EXPECT_TRUE(read.items[0].cut);
+  EXPECT_TRUE(read.items[1].cut);
+  EXPECT_FALSE(ReadBytes("[S]\n" + std::string(63, 'k') + "=" + std::string(255, 'v') + "\n").items.at(0).cut);
+  EXPECT_TRUE(ReadBytes("[" + longSection + "]\nk=v\n").items.at(0).cut);
   EXPECT_EQ(WriteToText(read), "\n[" + longSection.substr(0, 31) + "]\n" + longKey.substr(0, 63) + "=" +
                                    longValue.substr(0, 255) + "\n" + std::string(63, 'x') + "=" +
                                    std::string(255, 'y') + "\n");
