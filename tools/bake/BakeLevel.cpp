@@ -22,6 +22,9 @@
 //              has a 22 deg grass ramp from the west (x 70..220)
 //   sands      z < -250, |x| < 450: low dunes under floating stone platforms that climb
 //              25 units a step (20, 45, 70, 95, 120), and a floating walkway at 30
+//   dome       a round grass hill 80 high, 180 in radius, at (850, 450): up to 35 degrees
+//   basin      a round hollow 40 deep, 220 in radius, at (720, -700)
+//   moguls     bumps 12 high every 60 units over x in [-950, -550], z in [-950, -450]
 //   sky deck   a stone platform at y = 110 over x in [-120, -40], z in [110, 170], reached
 //              from the start spring at (-80, 50)
 //   rim        the ground rises up to about 150 within 220 units of the level's edge
@@ -81,6 +84,9 @@ const Rect kTierRamp = {690, 760, -100, -30};
 const Rect kRidge = {220, 700, 750, 900};
 const Rect kRidgeRamp = {70, 220, 770, 880};
 const Rect kSands = {-450, 450, -1000, -250};
+const Rect kMoguls = {-950, -550, -950, -450};
+const float kDomeX = 850, kDomeZ = 450, kDomeRadius = 180, kDomeHeight = 80;
+const float kBasinX = 720, kBasinZ = -700, kBasinRadius = 220, kBasinDepth = 40;
 
 // The slope lanes: each climbs north from its foot to the ridge's edge at z = 750.
 struct Lane {
@@ -115,8 +121,21 @@ float GroundHeight(float x, float z) {
   float hills = 14.0f * (std::sin(kTwoPi * x / 240.0f) * std::sin(kTwoPi * z / 200.0f) + 1.0f);
   float duneWeight = SmoothStep(-250.0f, -330.0f, z);
   float dunes = 3.0f * std::sin(x / 40.0f + z / 90.0f) + 2.0f * std::cos(z / 55.0f);
+  float moguls = 0.0f;
+  if (InRect(kMoguls, x, z)) {
+    float fade = SmoothStep(0.0f, 60.0f, std::fmin(std::fmin(x - kMoguls.x0, kMoguls.x1 - x),
+                                                   std::fmin(z - kMoguls.z0, kMoguls.z1 - z)));
+    moguls = fade * 6.0f * (std::sin(kTwoPi * x / 60.0f) * std::sin(kTwoPi * z / 60.0f) + 1.0f);
+  }
   float height = away * (swell * (1.0f - hillWeight) * (1.0f - duneWeight) + hills * hillWeight +
-                         dunes * duneWeight);
+                         dunes * duneWeight + moguls);
+
+  // A round hill and a round basin, both raised-cosine profiles.
+  const float kPi = 3.14159265f;
+  float hill = std::hypot(x - kDomeX, z - kDomeZ);
+  if (hill < kDomeRadius) height += kDomeHeight * 0.5f * (1.0f + std::cos(kPi * hill / kDomeRadius));
+  float basin = std::hypot(x - kBasinX, z - kBasinZ);
+  if (basin < kBasinRadius) height -= kBasinDepth * 0.5f * (1.0f + std::cos(kPi * basin / kBasinRadius));
 
   float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
   if (edge < 220.0f) {
@@ -150,7 +169,8 @@ Layer GroundLayer(float x, float z, float height, float upness) {
   for (const Rect* path : paths)
     if (InRect(*path, x, z)) return LAYER_DIRT;
   if (InRect(kSands, x, z) && height < 20.0f) return LAYER_SAND;
-  if (height > 45.0f && !InRect(kMesa, x, z) && !InRect(kRidge, x, z)) return LAYER_ROCK;
+  float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
+  if (edge < 200.0f && height > 30.0f) return LAYER_ROCK;  // the rim turns to bare rock as it climbs
   return LAYER_GRASS;
 }
 
