@@ -21,7 +21,7 @@
 //              (x in [220, 700], z in [750, 900]): 10, 19, 31 and 41 degrees; the ridge also
 //              has a 22 deg grass ramp from the west (x 70..220)
 //   sands      z < -250, |x| < 450: low dunes under floating stone platforms that climb
-//              25 units a step (20, 45, 70, 95, 120), and a floating walkway at 30
+//              about 25 units a step (22, 45, 70, 95, 120), and a floating walkway at 30
 //   dome       a round grass hill 80 high, 180 in radius, at (850, 450): up to 35 degrees
 //   basin      a round hollow 40 deep, 220 in radius, at (720, -700)
 //   moguls     bumps 12 high every 60 units over x in [-950, -550], z in [-950, -450]
@@ -181,7 +181,7 @@ struct Platform {
 };
 const float kPlatformDepth = 6.0f;
 const Platform kPlatforms[] = {
-    {{-25, 25, -390, -340}, 20},   {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
+    {{-25, 25, -390, -340}, 22},   {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
     {{-85, -35, -630, -580}, 95},  {{-50, 50, -780, -680}, 120}, {{150, 350, -600, -560}, 30},
     {{-120, -40, 110, 170}, 110},
 };
