@@ -23,9 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The build folder; tests run from it, so it is also the fallback. Made
+// absolute at once, before a test moves into a scratch folder.
 std::string BinaryDir() {
   const char* dir = std::getenv("KELTO_BINARY_DIR");
-  return dir ? dir : ".";
+  return fs::absolute(dir ? dir : ".").lexically_normal().string();
 }
 
 std::string BakedPath(const std::string& name) { return BinaryDir() + "/game/Data/" + name; }
@@ -506,8 +508,8 @@ TEST(BakedPictures, SparkleAndShadowFadeOutByAlpha) {
 
 // Baking twice gives the same bytes, file for file.
 TEST(BakeTool, BakesTheSameBytesEveryTime) {
-  DataFolder folder;
   std::string tool = BinaryDir() + "/kelto-bake";
+  DataFolder folder;
   ASSERT_TRUE(fs::exists(tool)) << tool;
   for (const char* out : {"first", "second"}) {
     std::string command = "'" + tool + "' '" + folder.Path() + "/" + out + "' > /dev/null";
