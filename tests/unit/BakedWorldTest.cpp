@@ -5,13 +5,14 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "DataFolder.h"
@@ -236,34 +237,44 @@ TEST_F(BakedLevelTest, VertexNormalsMatchTheirFacesAndFacesShowTheirTop) {
 // the outline of the grid, which belong to one triangle.
 TEST_F(BakedLevelTest, SurfaceIsClosedWithoutCracks) {
   const BakedLevel& level = *level_;
-  using Point = std::tuple<float, float, float>;
-  std::map<std::pair<Point, Point>, int> directed;
-  for (const LevelBlock& block : level.blocks) {
-    for (size_t i = 0; i + 2 < block.indices.size(); i += 3) {
-      for (int k = 0; k < 3; k++) {
-        const VertexNormal& a = block.vertices[block.indices[i + k]];
-        const VertexNormal& b = block.vertices[block.indices[i + (k + 1) % 3]];
-        directed[{Point(a.x, a.y, a.z), Point(b.x, b.y, b.z)}]++;
-      }
+  // An edge is the exact bits of its start and end points.
+  using Edge = std::array<uint32_t, 6>;
+  struct EdgeHash {
+    size_t operator()(const Edge& e) const {
+      size_t h = 1469598103934665603ull;
+      for (uint32_t word : e) h = (h ^ word) * 1099511628211ull;
+      return h;
     }
-  }
+  };
+  auto makeEdge = [](const VertexNormal& a, const VertexNormal& b) {
+    Edge e;
+    std::memcpy(&e[0], &a.x, 12);
+    std::memcpy(&e[3], &b.x, 12);
+    return e;
+  };
+  auto reversed = [](const Edge& e) { return Edge{e[3], e[4], e[5], e[0], e[1], e[2]}; };
+  std::unordered_map<Edge, int, EdgeHash> directed;
+  for (const LevelBlock& block : level.blocks)
+    for (size_t i = 0; i + 2 < block.indices.size(); i += 3)
+      for (int k = 0; k < 3; k++)
+        directed[makeEdge(block.vertices[block.indices[i + k]], block.vertices[block.indices[i + (k + 1) % 3]])]++;
+
   float x0 = level.originX, x1 = level.originX + 50.0f * level.columns;
   float z0 = level.originZ, z1 = level.originZ + 50.0f * level.rows;
+  auto coordinate = [](uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
   int open = 0;
   for (const auto& [edge, uses] : directed) {
     ASSERT_EQ(uses, 1) << "an edge is used twice in the same direction";
-    if (directed.count({edge.second, edge.first})) continue;
-    auto onOutline = [&](const Point& p) {
-      float x = std::get<0>(p), z = std::get<2>(p);
-      return x == x0 || x == x1 || z == z0 || z == z1;
-    };
-    bool outline = onOutline(edge.first) && onOutline(edge.second) &&
-                   (std::get<0>(edge.first) == std::get<0>(edge.second) ||
-                    std::get<2>(edge.first) == std::get<2>(edge.second));
+    if (directed.count(reversed(edge))) continue;
+    float ax = coordinate(edge[0]), az = coordinate(edge[2]), bx = coordinate(edge[3]), bz = coordinate(edge[5]);
+    bool outline = (ax == bx && (ax == x0 || ax == x1)) || (az == bz && (az == z0 || az == z1));
     if (!outline && open++ < 5)
-      ADD_FAILURE() << "open edge from (" << std::get<0>(edge.first) << ", " << std::get<1>(edge.first) << ", "
-                    << std::get<2>(edge.first) << ") to (" << std::get<0>(edge.second) << ", "
-                    << std::get<1>(edge.second) << ", " << std::get<2>(edge.second) << ")";
+      ADD_FAILURE() << "open edge from (" << ax << ", " << coordinate(edge[1]) << ", " << az << ") to (" << bx
+                    << ", " << coordinate(edge[4]) << ", " << bz << ")";
   }
   EXPECT_EQ(open, 0);
 }
