@@ -144,7 +144,8 @@ struct LMF {
 };
 
 // The collision grid: LCollision[row][column] holds every triangle of that
-// cell, in world coordinates. Null while no level is loaded.
+// cell, in world coordinates; rows x columns of the level last loaded, null
+// while none is (loading starts by dropping the old grid: release it first).
 extern CollisionModel3D*** LCollision;
 
 // Loads the .lmf file into level, bakes each vertex's brightness from its
