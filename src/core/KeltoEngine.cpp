@@ -1,0 +1,154 @@
+#include "core/KeltoEngine.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "config/Userdata.h"
+#include "platform/Drawing.h"
+#include "platform/Input.h"
+
+bool GameRunning = false;
+int32_t GameMode = 0;
+int32_t QuitMessage = 0;
+int32_t FrameTicks;
+uint64_t FrameNextTicks;
+uint64_t FrameCurrentTicks;
+uint64_t Frequency;
+SDL_Event SDLEvent;
+SDL_Window* Window = nullptr;
+SDL_GLContext GLContext = nullptr;
+
+void ShowErrorBox(const char* title, const char* message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
+}
+
+// Names what failed together with SDL's own explanation.
+static void ShowStartupError(const char* what) {
+  char message[256];
+  snprintf(message, sizeof(message), "Failed to %s: %s", what, SDL_GetError());
+  ShowErrorBox("Kelto-Dravo 3D Start-up Error", message);
+}
+
+bool CreateEngineWindow() {
+  SetScreenResolution();
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+  // Windowed: OpenGL | shown; full screen adds SDL's real full-screen mode.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (WindowMode == 0) flags |= SDL_WINDOW_FULLSCREEN;
+  Window = SDL_CreateWindow("Kelto-Dravo 3D: A Holvad Test", SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, ResX, ResY, flags);
+  if (!Window) {
+    ShowStartupError("create the window");
+    return false;
+  }
+  GLContext = SDL_GL_CreateContext(Window);
+  if (!GLContext) {
+    ShowStartupError("create the OpenGL context");
+    return false;
+  }
+  SDL_GL_SetSwapInterval(Settings.vSync ? 1 : 0);
+  if (Settings.borderless) SDL_SetWindowBordered(Window, SDL_FALSE);
+
+  GameRunning = true;
+  if (!InitInputDevice()) {
+    ShowStartupError("read the keyboard state");
+    return false;
+  }
+  return InitGraphicsAPI();
+}
+
+void ProcessEvents() {
+  while (SDL_PollEvent(&SDLEvent)) {
+    switch (SDLEvent.type) {
+      case SDL_QUIT:
+        GameRunning = false;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (SDLEvent.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            EnableInput();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            DisableInput();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // The projection stays: the picture stretches to the new size.
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(Window, &width, &height);
+            glViewport(0, 0, width, height);
+            break;
+          }
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        switch (SDLEvent.key.keysym.sym) {
+          case SDLK_F2:
+            // Back to the title screen; the main game keeps its state.
+            GameMode = 0;
+            for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
+            break;
+          case SDLK_F4:
+            ToggleScreenMode();
+            break;
+          case SDLK_ESCAPE:
+            GameRunning = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SetGameMode(int mode) { GameMode = mode; }
+
+void SetSceneRenderProperties(uint8_t mode) {
+  switch (mode) {
+    case 0:
+      SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+      SetRenderTransform(TRANSFORM_VIEW, &MatrixIdentity);
+      SetRenderTransform(TRANSFORM_PROJECTION, &MatrixIdentity);
+      SetRenderState(RENDER_ZENABLE, 0);
+      SetRenderState(RENDER_LIGHTING, 0);
+      SetRenderState(RENDER_SPECULAR, 0);
+      break;
+    case 1:
+      SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+      SetRenderTransform(TRANSFORM_VIEW, &MatrixView);
+      SetRenderTransform(TRANSFORM_PROJECTION, &MatrixProjection);
+      SetRenderState(RENDER_ZENABLE, 1);
+      SetRenderState(RENDER_LIGHTING, 1);
+      SetRenderState(RENDER_SPECULAR, 0);
+      break;
+    case 2:
+      SetRenderState(RENDER_ZENABLE, 0);
+      break;
+    case 3:
+      SetRenderState(RENDER_ZENABLE, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t CalculateFrameTicks(uint64_t frequency, int refreshRate) {
+  // A rate of 0 would divide by zero and a negative one would pace nothing;
+  // the default rate is the sound reading of either.
+  if (refreshRate <= 0) refreshRate = 60;
+  uint64_t ticks = frequency / (uint64_t)refreshRate;
+  if (ticks > INT32_MAX) ticks = INT32_MAX;
+  return (int32_t)ticks;
+}
+
+bool CheckFrameDue(uint64_t current, uint64_t* next, int32_t ticks) {
+  if (!(*next < current)) return false;
+  *next = current + (uint64_t)ticks;
+  return true;
+}

@@ -1,0 +1,38 @@
+// The engine core: the window and its events, the top-level game mode, the
+// frame pacing of the main loop, and the scene set-up switch of the renderer.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+extern bool GameRunning;          // the main loop runs while true
+extern int32_t GameMode;          // 0 title screen, 1 main game; others run no frame
+extern int32_t QuitMessage;       // what main returns: 0 after a quit, 1 after a failed start
+extern int32_t FrameTicks;        // least spacing of two frame starts, in counter ticks
+extern uint64_t FrameNextTicks;   // counter value that must be passed before the next frame
+extern uint64_t FrameCurrentTicks;  // counter value read on this pass of the loop
+extern uint64_t Frequency;        // counter ticks per second
+extern SDL_Event SDLEvent;        // the one record all events are polled into
+extern SDL_Window* Window;        // the game window
+extern SDL_GLContext GLContext;   // the window's GL context
+
+// Opens the window and its GL context and sets up input and the render
+// device. On failure shows an error box naming what failed and returns false.
+bool CreateEngineWindow();
+// Drains the event queue: F2, F4, Escape, window close, focus and size.
+void ProcessEvents();
+// The new mode takes effect from the next frame.
+void SetGameMode(int mode);
+// 0: 2D overlay (identity transforms, no depth, no lighting); 1: 3D scene;
+// 2 and 3 switch only the depth test off and on.
+void SetSceneRenderProperties(uint8_t mode);
+
+// Frame length in counter ticks: frequency / refreshRate, truncated. A rate
+// of 0 or below counts as 60 frames a second.
+int32_t CalculateFrameTicks(uint64_t frequency, int refreshRate);
+// True when a frame is due at counter value current (the deadline *next has
+// been passed); the next deadline is then counted from current, so a late
+// frame is not made up.
+bool CheckFrameDue(uint64_t current, uint64_t* next, int32_t ticks);
+// Shows an error box without a parent window.
+void ShowErrorBox(const char* title, const char* message);

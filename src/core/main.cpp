@@ -1,0 +1,51 @@
+// The program: start-up, the paced main loop and shut-down.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "config/Userdata.h"
+#include "core/KeltoEngine.h"
+#include "platform/Drawing.h"
+#include "platform/Input.h"
+
+int main(int argc, char** argv) {
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
+    char message[64];
+    snprintf(message, sizeof(message), "Failed to initialize SDL: %s", SDL_GetError());
+    ShowErrorBox("SDL Initialization Error", message);
+    return 1;
+  }
+
+  InitUserdata();
+  WindowMode = Settings.fullScreen ? 0 : 1;
+
+  // A failed start skips the loop but still writes the settings back; the
+  // error box has already said what failed.
+  if (!CreateEngineWindow()) {
+    QuitMessage = 1;
+    GameRunning = false;
+  }
+
+  if (Settings.skipStartMenu) GameMode = 1;
+
+  Frequency = SDL_GetPerformanceFrequency();
+  FrameTicks = CalculateFrameTicks(Frequency, Settings.refreshRate);
+  FrameNextTicks = SDL_GetPerformanceCounter();
+
+  // Busy-waits between frames: no sleep, so each frame starts within one
+  // pass of its deadline. The test comes after the frame, so a frame due in
+  // the pass that ends the game still runs.
+  while (GameRunning) {
+    ProcessEvents();
+    FrameCurrentTicks = SDL_GetPerformanceCounter();
+    if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
+      // GameMode 0 runs the title screen's frame and 1 the main game's; each
+      // joins here when it is built.
+    }
+  }
+
+  ReleaseInputDevice();
+  ReleaseGraphicsAPI();
+  WriteSettings();
+  return QuitMessage;
+}

@@ -1,0 +1,387 @@
+#include "platform/Drawing.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+#include "config/Userdata.h"
+#include "core/KeltoEngine.h"
+#include "platform/Math.h"
+
+Texture* BGTexture;
+Texture* DravoTexture;
+Texture* LogoTexture;
+Texture* ShadowTexture;
+Texture* FontTexture;
+Texture* SparkleTexture;
+Texture* ObjectTexture[2];
+Texture* LevelTexture[10];
+Texture* CharacterTexture[5];
+Texture* CharacterUITexture[10];
+Texture* UnusedTexture;
+
+// Starts as the identity so the matrix builders are sound even before
+// InitScreen fills it again.
+Matrix3D MatrixIdentity = Matrix3D::Identity;
+Matrix3D MatrixView;
+Matrix3D MatrixProjection;
+Matrix3D MatrixInversed;
+Material RenderMaterial;
+int32_t SCREEN_XSIZE = 320;
+int32_t ResX, ResY;
+uint8_t WindowMode = 1;
+
+// GL sets blend factors and alpha test as pairs, so each half is shadowed
+// here and the pair re-sent whenever one half changes.
+static GLenum GLSourceBlendFunc = GL_ONE;
+static GLenum GLDestBlendFunc = GL_ZERO;
+static GLenum GLAlphaFunc = GL_ALWAYS;
+static GLfloat GLAlphaRef = 0.0f;
+// The last world and view matrices: GL keeps only their product.
+static Matrix3D WorldTemp = Matrix3D::Identity;
+static Matrix3D ViewTemp = Matrix3D::Identity;
+
+void Texture::Release() {
+  glDeleteTextures(1, &id);
+  id = 0;
+}
+
+// Deletes the slot's GL texture and its record, and empties the slot.
+// Nothing else keeps a pointer to a record once its slot lets go of it.
+static void ReleaseTextureSlot(Texture** slot) {
+  if (!*slot) return;
+  (*slot)->Release();
+  delete *slot;
+  *slot = nullptr;
+}
+
+void ReleaseCharacterUITexture(unsigned char index) {
+  if (index >= 10) return;
+  ReleaseTextureSlot(&CharacterUITexture[index]);
+}
+
+void ReleaseModelSurfaces() {
+  for (int i = 0; i < 5; i++) ReleaseTextureSlot(&CharacterTexture[i]);
+  ReleaseTextureSlot(&UnusedTexture);
+  ReleaseTextureSlot(&DravoTexture);
+  ReleaseTextureSlot(&BGTexture);
+  ReleaseTextureSlot(&LogoTexture);
+  ReleaseTextureSlot(&FontTexture);
+  ReleaseTextureSlot(&ShadowTexture);
+}
+
+bool InitGraphicsAPI() { return InitScreen(); }
+
+bool InitScreen() {
+  // The game's front faces are wound clockwise on screen; GL's default front
+  // is counter-clockwise, so culling GL's front drops the game's back faces.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+
+  const GLfloat sceneAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, sceneAmbient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+
+  IdentityMatrix(&MatrixIdentity);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+  MatrixView = MatrixIdentity;
+  SetRenderTransform(TRANSFORM_VIEW, &MatrixView);
+
+  MatrixProjection = Matrix3D{};
+  MatrixPerspective(&MatrixProjection, 0.7853982f, 240.0f / (float)SCREEN_XSIZE, 1.0f, 1000.0f);
+
+  // Sent while the modelview is the identity, so the light stays fixed
+  // relative to the viewer.
+  Light light = {};
+  light.type = 3;
+  light.diffuse[0] = light.diffuse[1] = light.diffuse[2] = 0.8f;
+  light.specular[0] = light.specular[1] = light.specular[2] = 1.0f;
+  light.ambient[0] = light.ambient[1] = light.ambient[2] = 0.45f;
+  light.direction[0] = 0.0f;
+  light.direction[1] = -0.9f;
+  light.direction[2] = 0.1f;
+  SetRenderLight(0, &light);
+  EnableLight(0, true);
+
+  RenderMaterial = Material{{1.0f, 1.0f, 1.0f, 1.0f},
+                            {1.0f, 1.0f, 1.0f, 1.0f},
+                            {0.25f, 0.25f, 1.0f, 0.25f},
+                            {0.0f, 0.0f, 0.0f, 0.0f},
+                            80.0f};
+
+  SetRenderTransform(TRANSFORM_PROJECTION, &MatrixProjection);
+  glEnable(GL_DITHER);
+
+  // No texture is bound yet: these land on GL's default texture only.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+
+  // The four start-up textures (background, Dravo, logo, shadow) are loaded
+  // here once the texture loader exists.
+
+  // Every fragment passes the alpha test until a caller raises the reference.
+  SetRenderState(RENDER_ALPHATEST, 1);
+  SetRenderState(RENDER_ALPHAREF, 0);
+  SetRenderState(RENDER_ALPHAFUNC, 7);
+
+  SetRenderState(RENDER_SRCBLEND, 5);
+  SetRenderState(RENDER_DESTBLEND, 6);
+  SetRenderState(RENDER_ALPHABLEND, 1);
+  return true;
+}
+
+void ReleaseGraphicsAPI() {
+  ReleaseModelSurfaces();
+  for (unsigned char i = 0; i < 10; i++) ReleaseCharacterUITexture(i);
+  // These go with the context's textures anyway; freeing their records here
+  // leaves nothing of ours behind at exit.
+  ReleaseTextureSlot(&SparkleTexture);
+  for (int i = 0; i < 2; i++) ReleaseTextureSlot(&ObjectTexture[i]);
+  for (int i = 0; i < 10; i++) ReleaseTextureSlot(&LevelTexture[i]);
+  if (GLContext) {
+    SDL_GL_DeleteContext(GLContext);
+    GLContext = nullptr;
+  }
+  SDL_Quit();
+}
+
+void SetScreenResolution() {
+  ResX = Settings.windowScale * SCREEN_XSIZE;
+  ResY = Settings.windowScale * 240;
+}
+
+void ToggleScreenMode() {
+  if (WindowMode == 1) {
+    WindowMode = 0;
+    SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(0);
+  } else {
+    WindowMode = 1;
+    SDL_SetWindowFullscreen(Window, 0);
+    SDL_ShowCursor(1);
+  }
+}
+
+void FlipScreen() { SDL_GL_SwapWindow(Window); }
+
+void ClearScreen(uint32_t colour) {
+  const float unit = 0.003921569f;
+  glClearColor((float)((colour >> 16) & 0xFF) * unit, (float)((colour >> 8) & 0xFF) * unit,
+               (float)(colour & 0xFF) * unit, (float)((colour >> 24) & 0xFF) * unit);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void BeginScene() {}
+
+void EndScene() {}
+
+void SetRenderTexture(int stage, Texture* texture) {
+  if (texture && texture->id != 0) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+}
+
+void SetRenderMaterial(Material* material) {
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material->ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material->diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material->specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material->power);
+  // Unlit drawing takes its colour from here.
+  glColor4f(material->diffuse[0], material->diffuse[1], material->diffuse[2], material->diffuse[3]);
+}
+
+void SetRenderLight(int index, Light* light) {
+  GLenum gl = GL_LIGHT0 + index;
+  glLightfv(gl, GL_AMBIENT, light->ambient);
+  glLightfv(gl, GL_DIFFUSE, light->diffuse);
+  glLightfv(gl, GL_SPECULAR, light->specular);
+  if (light->type == 3) {
+    // GL wants the direction towards the light, with w 0 for "directional".
+    const GLfloat position[4] = {-light->direction[0], -light->direction[1], -light->direction[2],
+                                 0.0f};
+    glLightfv(gl, GL_POSITION, position);
+  }
+}
+
+void EnableLight(int index, bool on) {
+  if (on)
+    glEnable(GL_LIGHT0 + index);
+  else
+    glDisable(GL_LIGHT0 + index);
+}
+
+// The game's row-vector matrices have the memory order GL reads as its
+// column-major form, so they go to GL unchanged and compose world, then view.
+void SetRenderTransform(RenderTransform which, Matrix3D* matrix) {
+  switch (which) {
+    case TRANSFORM_WORLD:
+      WorldTemp = *matrix;
+      break;
+    case TRANSFORM_VIEW:
+      ViewTemp = *matrix;
+      break;
+    case TRANSFORM_PROJECTION:
+      glMatrixMode(GL_PROJECTION);
+      glLoadMatrixf(&matrix->m[0][0]);
+      return;
+    default:
+      return;
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&ViewTemp.m[0][0]);
+  glMultMatrixf(&WorldTemp.m[0][0]);
+}
+
+static void SetCapability(GLenum cap, int value) {
+  if (value)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
+// Blend factor codes of the state vocabulary; 0 marks a code that keeps the
+// stored factor.
+static GLenum BlendFactor(int code, GLenum current) {
+  switch (code) {
+    case 1: return GL_ZERO;
+    case 2: return GL_ONE;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    default: return current;
+  }
+}
+
+void SetRenderState(RenderState state, int value) {
+  switch (state) {
+    case RENDER_LIGHTING: SetCapability(GL_LIGHTING, value); break;
+    case RENDER_ZENABLE: SetCapability(GL_DEPTH_TEST, value); break;
+    case RENDER_ALPHAFUNC:
+      // Codes 1 to 8 map onto GL_NEVER .. GL_ALWAYS.
+      GLAlphaFunc = (GLenum)(GL_NEVER - 1 + value);
+      glAlphaFunc(GLAlphaFunc, GLAlphaRef);
+      break;
+    case RENDER_ALPHAREF:
+      GLAlphaRef = (float)value * 0.003921569f;
+      glAlphaFunc(GLAlphaFunc, GLAlphaRef);
+      break;
+    case RENDER_SRCBLEND:
+      GLSourceBlendFunc = BlendFactor(value, GLSourceBlendFunc);
+      glBlendFunc(GLSourceBlendFunc, GLDestBlendFunc);
+      break;
+    case RENDER_DESTBLEND:
+      GLDestBlendFunc = BlendFactor(value, GLDestBlendFunc);
+      glBlendFunc(GLSourceBlendFunc, GLDestBlendFunc);
+      break;
+    case RENDER_SPECULAR:
+      glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, value ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+      break;
+    case RENDER_ALPHABLEND: SetCapability(GL_BLEND, value); break;
+    case RENDER_ALPHATEST: SetCapability(GL_ALPHA_TEST, value); break;
+    case RENDER_DITHER: SetCapability(GL_DITHER, value); break;
+    case RENDER_PERSPECTIVE:
+      glHint(GL_PERSPECTIVE_CORRECTION_HINT, value ? GL_NICEST : GL_FASTEST);
+      break;
+    default: break;
+  }
+}
+
+static void SetTexGen(GLint mode) {
+  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
+  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
+  glEnable(GL_TEXTURE_GEN_S);
+  glEnable(GL_TEXTURE_GEN_T);
+}
+
+void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
+  switch (state) {
+    case TSS_TEXCOORDGEN:
+      if (value == TEXGEN_NORMAL) {
+        SetTexGen(GL_NORMAL_MAP);
+      } else if (value == TEXGEN_POSITION) {
+        SetTexGen(GL_OBJECT_LINEAR);
+      } else if (value == TEXGEN_REFLECTION) {
+        SetTexGen(GL_REFLECTION_MAP);
+      } else {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+      }
+      break;
+    case TSS_MINFILTER:
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, value == 1 ? GL_NEAREST : GL_LINEAR);
+      break;
+    case TSS_MAGFILTER:
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, value == 1 ? GL_NEAREST : GL_LINEAR);
+      break;
+    case TSS_MIPFILTER:
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      value == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+      break;
+    default: break;
+  }
+}
+
+void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int indexCount) {
+  if (!vertices || !indices || vertexCount <= 0 || indexCount <= 0) return;
+  // Only the two vertex layouts exist; anything else draws nothing.
+  if (fvf != FVF_NORMAL && fvf != FVF_COLOUR) return;
+
+  const int stride = 32;
+  const char* base = (const char*)vertices;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  GLboolean lit = glIsEnabled(GL_LIGHTING);
+
+  if (fvf == FVF_NORMAL) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    glNormalPointer(GL_FLOAT, stride, base + 12);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
+    return;
+  }
+
+  // Coloured vertices carry their own colour and are always drawn unlit.
+  glDisable(GL_LIGHTING);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, base);
+  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + 16);
+  glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
+  if (lit) glEnable(GL_LIGHTING);
+}
+
+// A fraction 0..1 as a colour byte: times 255, truncated, low 8 bits. Values
+// far outside the range are pinned first so the conversion stays defined.
+static uint32_t FadeChannel(float fraction) {
+  float scaled = fraction * 255.0f;
+  if (!(scaled > -2147483648.0f)) scaled = 0.0f;  // also catches NaN
+  if (scaled > 2147483520.0f) scaled = 2147483520.0f;
+  return (uint32_t)(int32_t)scaled & 0xFF;
+}
+
+void SetFade(float red, float green, float blue, float alpha) {
+  uint32_t colour = FadeChannel(alpha) << 24 | FadeChannel(red) << 16 | FadeChannel(green) << 8 |
+                    FadeChannel(blue);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  VertexColour quad[4] = {
+      {-1.0f, -1.0f, 1.0f, 0, colour, 0, 0.0f, 0.0f},
+      {-1.0f, 1.0f, 1.0f, 0, colour, 0, 0.0f, 0.0f},
+      {1.0f, 1.0f, 1.0f, 0, colour, 0, 0.0f, 0.0f},
+      {1.0f, -1.0f, 1.0f, 0, colour, 0, 0.0f, 0.0f},
+  };
+  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  DrawFace(FVF_COLOUR, quad, 4, indices, 6);
+}
