@@ -518,44 +518,30 @@ bool WriteMesh(const BakeMesh* mesh, const std::string& path) {
   return MakeParentDirs(path) && WriteModelFile(&model, path.c_str());
 }
 
-void WriteAngle(std::vector<uint8_t>* out, int degrees) {
-  WriteU8(out, degrees < 0 ? 0 : 1);
-  WriteU16(out, (uint16_t)(degrees < 0 ? -degrees : degrees));
-}
-
-// The animation file: nodes with pivots, vertex lists and key frames, the
-// skin list, then the animations.
-std::vector<uint8_t> SerialiseAnimation(const CharacterRig& rig, const BakeMesh& mesh) {
-  std::vector<uint8_t> out;
-  WriteU8(&out, NODE_COUNT);
-  WriteU16(&out, (uint16_t)rig.keyCount);
+// The animation as the writer takes it: each node owns the vertices tagged
+// with its number.
+void BuildAnimationSource(const CharacterRig& rig, const BakeMesh& mesh, AnimationSource* source) {
+  source->keyFrameCount = (uint16_t)rig.keyCount;
+  source->nodes.resize(NODE_COUNT);
   for (int node = 0; node < NODE_COUNT; node++) {
-    size_t nameLength = strlen(kNodeNames[node]);
-    WriteU8(&out, (uint8_t)nameLength);
-    WriteBytes(&out, kNodeNames[node], nameLength);
-    for (int k = 0; k < 3; k++) WriteFloat(&out, kPivots[node][k]);
-    std::vector<uint16_t> owned;
+    AnimationNodeSource& out = source->nodes[node];
+    out.name = kNodeNames[node];
+    for (int k = 0; k < 3; k++) out.pivot[k] = kPivots[node][k];
     for (int v = 0; v < mesh.vertexCount; v++)
-      if (mesh.tags[v] == node) owned.push_back((uint16_t)v);
-    WriteU16(&out, (uint16_t)owned.size());
-    for (uint16_t v : owned) WriteU16(&out, v);
+      if (mesh.tags[v] == node) out.vertices.push_back((uint16_t)v);
     for (int key = 0; key < rig.keyCount; key++)
-      for (int axis = 0; axis < 3; axis++) WriteAngle(&out, rig.keys[key].angle[node][axis]);
+      for (int axis = 0; axis < 3; axis++) out.angles.push_back(rig.keys[key].angle[node][axis]);
   }
-  WriteU16(&out, (uint16_t)sizeof(kSkinList));
-  WriteBytes(&out, kSkinList, sizeof(kSkinList));
-  WriteU8(&out, (uint8_t)rig.animationCount);
+  source->skinList.assign(kSkinList, kSkinList + sizeof(kSkinList));
   for (int a = 0; a < rig.animationCount; a++) {
-    const AnimationDef& animation = rig.animations[a];
-    size_t nameLength = strlen(animation.name);
-    WriteU8(&out, (uint8_t)nameLength);
-    WriteBytes(&out, animation.name, nameLength);
-    WriteU8(&out, animation.speed);
-    WriteU8(&out, animation.loopFrame);
-    WriteU8(&out, (uint8_t)animation.frameCount);
-    for (int f = 0; f < animation.frameCount; f++) WriteU16(&out, animation.frames[f]);
+    const AnimationDef& def = rig.animations[a];
+    AnimationEntrySource entry;
+    entry.name = def.name;
+    entry.speed = def.speed;
+    entry.loopFrame = def.loopFrame;
+    entry.frames.assign(def.frames, def.frames + def.frameCount);
+    source->animations.push_back(entry);
   }
-  return out;
 }
 
 }  // namespace
@@ -573,8 +559,10 @@ bool BakeCharacter(const std::string& out) {
   std::string folder = out + "/Data/Characters/";
   if (!WriteMesh(&dravo, folder + "Dravo.tmf")) return false;
   if (!WriteMesh(&ball, folder + "Ball.tmf")) return false;
-  std::vector<uint8_t> animation = SerialiseAnimation(rig, dravo);
-  if (!WriteBytes(folder + "Dravo.ani", animation.data(), animation.size())) return false;
+  AnimationSource animation;
+  BuildAnimationSource(rig, dravo, &animation);
+  if (!MakeParentDirs(folder + "Dravo.ani") || !WriteAnimationFile(&animation, (folder + "Dravo.ani").c_str()))
+    return false;
   std::vector<uint8_t> skin = PaintSkin();
   if (!WritePng(folder + "Dravo.png", kSkinSize, kSkinSize, skin.data())) return false;
   printf("  Dravo: %d vertices, %d triangles, %d nodes, %d key frames; ball: %d vertices\n", dravo.vertexCount,
