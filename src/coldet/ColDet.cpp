@@ -154,6 +154,10 @@ btScalar RaySearch::reportHit(const btVector3& normal, btScalar fraction, int pa
 
 void ColDetModel::addTriangle(const float* v1, const float* v2, const float* v3) {
   if (triangleCount >= kMaxTriangles) return;
+  // A NaN or infinite corner cannot be hit, and would poison the box and the
+  // margin that every query relies on: such a triangle is left out.
+  for (int i = 0; i < 3; i++)
+    if (!std::isfinite(v1[i]) || !std::isfinite(v2[i]) || !std::isfinite(v3[i])) return;
   if (triangleCount == capacity) {
     int grown = capacity < 16 ? 16 : (capacity > kMaxTriangles / 2 ? kMaxTriangles : capacity * 2);
     float* moreVertices = (float*)std::realloc(vertices, sizeof(float) * 9 * (size_t)grown);

@@ -246,6 +246,27 @@ TEST(ColDetRay, TriangleAddedAfterFinalizeIsFound) {
   EXPECT_TRUE(model->rayCollision(inside, dir, true, 0, 10));
 }
 
+// Level data comes from files: a triangle with a NaN or infinite corner must
+// not disturb the rest of the model.
+TEST(ColDetRay, NonFiniteTrianglesAreLeftOut) {
+  const float inf = INFINITY;
+  std::vector<Tri> bad = {{{NAN, 0, 0, 1, 0, 0, 0, 0, 1}}, {{-inf, -1, -inf, inf, -1, -inf, 0, -1, inf}}};
+  float origin[3] = {1, 5, 2}, down[3] = {0, -1, 0};
+  auto onlyBad = BuildModel(bad);
+  EXPECT_FALSE(onlyBad->rayCollision(origin, down, true, 0.0f, 100.0f));
+
+  std::vector<Tri> tris = bad;
+  AddFloor(tris, 0.0f);
+  auto model = BuildModel(tris);
+  EXPECT_FALSE(model->rayCollision(origin, down, true, 0.0f, 4.999f));
+  float far[3] = {500, 5, 500};
+  EXPECT_FALSE(model->rayCollision(far, down, true, 0.0f, 100.0f));
+  ASSERT_TRUE(model->rayCollision(origin, down, true, 0.0f, 5.0f));
+  float tri[9];
+  ASSERT_TRUE(model->getCollidingTriangles(tri, nullptr, true));
+  EXPECT_EQ(tri[1], 0.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Seams. Every ray below passes exactly through a shared edge or vertex of a
 // closed (or gap-free) surface and must hit it.
