@@ -4,55 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "CollisionGrid.h"
 #include "assets/Reader.h"
 #include "world/Collision.h"
 #include "world/Level.h"
 #include "world/Player.h"
 
 namespace {
-
-struct Tri {
-  float v[9];
-};
-
-// A grid of rows x columns cells at the given origin, replacing the last one;
-// cells[r][c] lists the triangles that cell's collision model holds.
-void BuildGrid(int rows, int columns, float originX, float originZ,
-               const std::vector<std::vector<std::vector<Tri>>>& cells) {
-  ReleaseLevelModel(&LevelModel);
-  LevelModel.rows = (uint16_t)rows;
-  LevelModel.columns = (uint16_t)columns;
-  LevelModel.originX = originX;
-  LevelModel.originZ = originZ;
-  LCollision = new CollisionModel3D**[rows];
-  for (int r = 0; r < rows; ++r) {
-    LCollision[r] = new CollisionModel3D*[columns];
-    for (int c = 0; c < columns; ++c) {
-      CollisionModel3D* model = newCollisionModel3D(false);
-      if (r < (int)cells.size() && c < (int)cells[r].size())
-        for (const Tri& t : cells[r][c]) model->addTriangle(t.v, t.v + 3, t.v + 6);
-      model->finalize();
-      LCollision[r][c] = model;
-    }
-  }
-}
-
-std::vector<std::vector<std::vector<Tri>>> EmptyCells(int rows, int columns) {
-  return std::vector<std::vector<std::vector<Tri>>>(rows, std::vector<std::vector<Tri>>(columns));
-}
-
-// A level square at height y over [x0, x1] x [z0, z1], wound so its computed
-// normal points up; flipped, it points down.
-void AddFlat(std::vector<Tri>* tris, float x0, float z0, float x1, float z1, float y, bool flipped = false) {
-  Tri a = {{x0, y, z0, x0, y, z1, x1, y, z0}};
-  Tri b = {{x1, y, z0, x0, y, z1, x1, y, z1}};
-  if (flipped) {
-    std::swap(a.v[3], a.v[6]); std::swap(a.v[4], a.v[7]); std::swap(a.v[5], a.v[8]);
-    std::swap(b.v[3], b.v[6]); std::swap(b.v[4], b.v[7]); std::swap(b.v[5], b.v[8]);
-  }
-  tris->push_back(a);
-  tris->push_back(b);
-}
 
 class FloorCollision : public testing::Test {
  protected:
@@ -65,9 +23,9 @@ class FloorCollision : public testing::Test {
 // round it gives the half turn about the drawing's X builder.
 TEST_F(FloorCollision, FlatFloorUpAndDown) {
   for (bool flipped : {false, true}) {
-    auto cells = EmptyCells(2, 2);
-    AddFlat(&cells[0][0], 0, 0, 50, 50, 10, flipped);
-    BuildGrid(2, 2, 0, 0, cells);
+    auto cells = EmptyGridCells(2, 2);
+    AddFlatSquare(&cells[0][0], 0, 0, 50, 50, 10, flipped);
+    BuildCollisionGrid(2, 2, 0, 0, cells);
     PlayerTargetRotationX = PlayerTargetRotationZ = 0.77f;
     float x = 20, y = 12, z = 30;
     EXPECT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -3.5f, 0), 1);
@@ -82,11 +40,11 @@ TEST_F(FloorCollision, FlatFloorUpAndDown) {
 
 // A slope rising along z: the normal leans back along z and the Z tilt is its arc sine.
 TEST_F(FloorCollision, SlopeSetsTiltFromNormal) {
-  auto cells = EmptyCells(1, 1);
+  auto cells = EmptyGridCells(1, 1);
   // y = 0.5 z: normal (0, 2, -1) / sqrt(5).
   cells[0][0].push_back({{0, 0, 0, 0, 25, 50, 50, 0, 0}});
   cells[0][0].push_back({{50, 0, 0, 0, 25, 50, 50, 25, 50}});
-  BuildGrid(1, 1, 0, 0, cells);
+  BuildCollisionGrid(1, 1, 0, 0, cells);
   float x = 30, y = 20, z = 20;
   ASSERT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -20, 0), 1);
   EXPECT_NEAR(y, 10, 1e-3f);
@@ -98,19 +56,19 @@ TEST_F(FloorCollision, SlopeSetsTiltFromNormal) {
 // earlier one's floor is nearer the origin; later cells are asked with the
 // entry position, not the moved one.
 TEST_F(FloorCollision, LaterCellWinsOverNearerHit) {
-  auto cells = EmptyCells(3, 3);
-  AddFlat(&cells[0][2], 0, 0, 150, 150, 8);   // near, row 0
-  AddFlat(&cells[1][0], 0, 0, 150, 150, 2);   // far, row 1: later
-  BuildGrid(3, 3, 0, 0, cells);
+  auto cells = EmptyGridCells(3, 3);
+  AddFlatSquare(&cells[0][2], 0, 0, 150, 150, 8);   // near, row 0
+  AddFlatSquare(&cells[1][0], 0, 0, 150, 150, 2);   // far, row 1: later
+  BuildCollisionGrid(3, 3, 0, 0, cells);
   float x = 60, y = 10, z = 60;
   ASSERT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -10, 0), 1);
   EXPECT_NEAR(y, 2, 1e-4f);
 
   // Within one row, the later column wins the same way.
-  auto row = EmptyCells(1, 3);
-  AddFlat(&row[0][0], 0, 0, 150, 50, 1);
-  AddFlat(&row[0][1], 0, 0, 150, 50, 9);
-  BuildGrid(1, 3, 0, 0, row);
+  auto row = EmptyGridCells(1, 3);
+  AddFlatSquare(&row[0][0], 0, 0, 150, 50, 1);
+  AddFlatSquare(&row[0][1], 0, 0, 150, 50, 9);
+  BuildCollisionGrid(1, 3, 0, 0, row);
   x = 60, y = 10, z = 20;
   ASSERT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -10, 0), 1);
   EXPECT_NEAR(y, 9, 1e-4f);
@@ -123,18 +81,18 @@ TEST_F(FloorCollision, WindowAroundThePosition) {
       {0, 0, true}, {0, 8, true}, {0, 9, false}, {8, 0, true}, {9, 0, false}, {8, 8, true},
   };
   for (const Case& c : cases) {
-    auto cells = EmptyCells(10, 10);
+    auto cells = EmptyGridCells(10, 10);
     // The triangles lie under the position whatever cell holds them.
-    AddFlat(&cells[c.row][c.column], 100, 100, 150, 150, 0);
-    BuildGrid(10, 10, -100, -100, cells);
+    AddFlatSquare(&cells[c.row][c.column], 100, 100, 150, 150, 0);
+    BuildCollisionGrid(10, 10, -100, -100, cells);
     float x = 125, y = 1, z = 125;  // relX = relZ = 225
     EXPECT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -2, 0), c.hit ? 1 : 0) << c.row << "," << c.column;
   }
   // From relX 300 (cell 6) the window starts at column 2: column 1 is not asked.
   for (int column : {1, 2}) {
-    auto cells = EmptyCells(1, 12);
-    AddFlat(&cells[0][column], 250, 0, 350, 50, 0);
-    BuildGrid(1, 12, 0, 0, cells);
+    auto cells = EmptyGridCells(1, 12);
+    AddFlatSquare(&cells[0][column], 250, 0, 350, 50, 0);
+    BuildCollisionGrid(1, 12, 0, 0, cells);
     float x = 300, y = 1, z = 25;
     EXPECT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -2, 0), column == 2 ? 1 : 0) << column;
   }
@@ -143,9 +101,9 @@ TEST_F(FloorCollision, WindowAroundThePosition) {
 // A miss leaves the position, clears Collided and both target tilts; so does
 // a position more than 200 units before the grid, or one far past it.
 TEST_F(FloorCollision, MissLeavesPositionAndClearsTilt) {
-  auto cells = EmptyCells(2, 2);
-  AddFlat(&cells[0][0], -1000, -1000, 1000, 1000, 0);
-  BuildGrid(2, 2, 0, 0, cells);
+  auto cells = EmptyGridCells(2, 2);
+  AddFlatSquare(&cells[0][0], -1000, -1000, 1000, 1000, 0);
+  BuildCollisionGrid(2, 2, 0, 0, cells);
   struct Case { float x, y, z, dy; } cases[] = {
       {20, 10, 20, -5},      // floor out of reach below
       {20, -1, 20, -5},      // floor above the start
@@ -174,11 +132,11 @@ TEST_F(FloorCollision, MissLeavesPositionAndClearsTilt) {
 // position or the tilt: non-finite positions and segments, a zero segment, a
 // degenerate hit triangle, an empty grid.
 TEST_F(FloorCollision, NoNonFiniteResults) {
-  auto cells = EmptyCells(1, 1);
+  auto cells = EmptyGridCells(1, 1);
   // A sliver: three points on one line, so the normal has no length.
   cells[0][0].push_back({{0, 0, 0, 50, 0, 50, 25, 0, 25}});
-  AddFlat(&cells[0][0], 0, 0, 50, 50, -5);
-  BuildGrid(1, 1, 0, 0, cells);
+  AddFlatSquare(&cells[0][0], 0, 0, 50, 50, -5);
+  BuildCollisionGrid(1, 1, 0, 0, cells);
   float x = 10, y = 1, z = 10;
   if (ObjectFloorCollision(&x, &y, &z, 0, -10, 0)) {
     EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
