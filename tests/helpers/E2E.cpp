@@ -94,11 +94,17 @@ std::string GetWindowTitle(const GameProcess& game) {
 
 static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
   if (game.windowId.empty()) return false;
-  int status = 0;
-  RunCommand(std::string("xdotool ") + action + " --window " + game.windowId + " " + key +
-                 " 2>/dev/null",
-             &status);
-  return status == 0;
+  // xdotool now and then fails to reach a window that has just appeared on a
+  // busy X server; a failed attempt sent nothing, so trying again is safe.
+  std::string command =
+      std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    int status = 0;
+    RunCommand(command, &status);
+    if (status == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
 }
 
 bool PressKey(const GameProcess& game, const std::string& key) { return SendKey(game, "key", key); }
