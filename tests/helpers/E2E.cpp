@@ -92,6 +92,12 @@ std::string GetWindowTitle(const GameProcess& game) {
   return Trim(RunCommand("xdotool getwindowname " + game.windowId + " 2>/dev/null"));
 }
 
+static bool WindowExists(const GameProcess& game) {
+  int status = 0;
+  RunCommand("xdotool getwindowname " + game.windowId + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
 static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
   if (game.windowId.empty()) return false;
   // xdotool now and then fails to reach a window that has just appeared on a
@@ -102,12 +108,18 @@ static bool SendKey(const GameProcess& game, const char* action, const std::stri
     int status = 0;
     RunCommand(command, &status);
     if (status == 0) return true;
+    if (!WindowExists(game)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
 }
 
-bool PressKey(const GameProcess& game, const std::string& key) { return SendKey(game, "key", key); }
+bool PressKey(const GameProcess& game, const std::string& key) {
+  if (!HoldKey(game, key)) return false;
+  // A key that ends the game (Escape) takes the window with it before the
+  // release arrives; the press itself was delivered.
+  return ReleaseKey(game, key) || !WindowExists(game);
+}
 bool HoldKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keydown", key); }
 bool ReleaseKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keyup", key); }
 
