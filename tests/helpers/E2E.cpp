@@ -97,16 +97,34 @@ std::string GetWindowTitle(const GameProcess& game) {
   return Trim(RunCommand("xdotool getwindowname " + game.windowId + " 2>/dev/null"));
 }
 
-static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
-  if (game.windowId.empty()) return false;
+static bool WindowExists(const GameProcess& game) {
   int status = 0;
-  RunCommand(std::string("xdotool ") + action + " --window " + game.windowId + " " + key +
-                 " 2>/dev/null",
-             &status);
+  RunCommand("xdotool getwindowname " + game.windowId + " >/dev/null 2>&1", &status);
   return status == 0;
 }
 
-bool PressKey(const GameProcess& game, const std::string& key) { return SendKey(game, "key", key); }
+static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
+  if (game.windowId.empty()) return false;
+  // xdotool now and then fails to reach a window that has just appeared on a
+  // busy X server; a failed attempt sent nothing, so trying again is safe.
+  std::string command =
+      std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    int status = 0;
+    RunCommand(command, &status);
+    if (status == 0) return true;
+    if (!WindowExists(game)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+bool PressKey(const GameProcess& game, const std::string& key) {
+  if (!HoldKey(game, key)) return false;
+  // A key that ends the game (Escape) takes the window with it before the
+  // release arrives; the press itself was delivered.
+  return ReleaseKey(game, key) || !WindowExists(game);
+}
 bool HoldKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keydown", key); }
 bool ReleaseKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keyup", key); }
 
