@@ -7,6 +7,7 @@
 #include "config/Userdata.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "world/Level.h"
 
 bool GameRunning = false;
 int32_t GameMode = 0;
@@ -90,9 +91,11 @@ void ProcessEvents() {
             // Back to the title screen; the main game keeps its state.
             GameMode = 0;
             for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
+            LoadFontAssets();
             break;
           case SDLK_F4:
             ToggleScreenMode();
+            if (GameMode == 0) LoadFontAssets();
             break;
           case SDLK_ESCAPE:
             GameRunning = false;
