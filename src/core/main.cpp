@@ -8,6 +8,7 @@
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "world/Level.h"
 
 int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
     GameRunning = false;
   }
 
+  // The asset sets need the GL context for their textures, so a failed
+  // start skips them.
+  if (GameRunning) {
+    LoadObjectAssets();
+    LoadLevelAssets();
+    LoadFontAssets();
+  }
+
   if (Settings.skipStartMenu) GameMode = 1;
 
   Frequency = SDL_GetPerformanceFrequency();
@@ -41,8 +50,9 @@ int main(int argc, char** argv) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
-      // GameMode 0 runs the title screen's frame and 1 the main game's; each
-      // joins here when it is built.
+      // GameMode 0 runs the title screen's frame and 1 the main game's; the
+      // title screen joins here when it is built.
+      if (GameMode == 1) ProcessMainGame();
     }
   }
 
