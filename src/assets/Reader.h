@@ -1,0 +1,111 @@
+// Reading the game's data files: the bounded byte cursor every binary reader
+// goes through, whole-file loading, the level data-directory table, and the
+// texture, model, level and animation loaders.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Drawing.h"
+
+// Every loader composes or copies its path into a buffer of this size; paths
+// longer than MOD_PATH_MAX (255) characters are refused.
+enum { PATH_BUFFER_SIZE = 264 };
+
+// ---- Bounded byte cursor ----------------------------------------------------
+
+// A read position over bytes already in memory. Every read checks the bytes
+// that remain; the first read past the end marks the cursor failed, and every
+// read after that fails too, so a loader may check once at the end of a block.
+struct ByteCursor {
+  const uint8_t* data;
+  size_t length;
+  size_t position;
+  bool failed;
+};
+
+void InitCursor(ByteCursor* cursor, const uint8_t* data, size_t length);
+// Bytes left to read (0 once the cursor has failed).
+size_t GetCursorRemaining(const ByteCursor* cursor);
+// True when at least count more bytes remain; use before allocating for a count.
+bool CheckCursorRemaining(const ByteCursor* cursor, size_t count);
+// Little-endian reads; each writes 0 and fails the cursor when too few bytes remain.
+bool ReadU8(ByteCursor* cursor, uint8_t* value);
+bool ReadU16(ByteCursor* cursor, uint16_t* value);
+bool ReadU32(ByteCursor* cursor, uint32_t* value);
+bool ReadFloat(ByteCursor* cursor, float* value);
+bool ReadBytes(ByteCursor* cursor, void* out, size_t count);
+bool SkipBytes(ByteCursor* cursor, size_t count);
+
+// ---- Whole files -------------------------------------------------------------
+
+// A whole file in memory. data holds length + 1 bytes (the last one unwritten)
+// and belongs to the caller, who releases it with delete[].
+struct FileInfo {
+  uint8_t* data;
+  int32_t length;
+};
+
+// Copies path into buffer (PATH_BUFFER_SIZE bytes) and passes it through the
+// mod redirection. False, leaving the buffer empty, when path is too long.
+bool PrepareDataPath(char* buffer, const char* path);
+// Reads the whole (mod-redirected) file into info. A missing, unreadable or
+// too-long path leaves length 0 and data null; a 0-byte file gives length 0
+// and a 1-byte array.
+void LoadFile(FileInfo* info, const char* path);
+
+// ---- Level data directories --------------------------------------------------
+
+// One zone's folder and act text; only the first min(length, 4) characters of
+// each are meaningful, and neither is NUL-terminated.
+struct LDirectoryEntry {
+  char directory[4];
+  char act[4];
+  int32_t directoryLength;
+  int32_t actLength;
+};
+
+extern LDirectoryEntry* LDirectory;  // count + 1 entries, null before the first table
+extern int32_t LDirectoryCount;      // entries in LDirectory
+
+// A fresh, zeroed table of count + 1 entries, replacing (and releasing) the
+// old one. A negative count + 1 throws std::bad_array_new_length.
+void AllocateDirectories(int count);
+// Fill entry row - 1 (rows count from 1); a row outside the table writes nothing.
+void SetLevelDirectory(const char* text, unsigned char length, int row);
+void SetActNumber(const char* text, unsigned char length, int row);
+// Load "Data/Levels/" + directory + name[0..nameLength).
+void LoadDirectoryFile(FileInfo* info, int index, const char* name, int nameLength);
+// Load "Data/Levels/" + directory + "/Act" + act + name[0..nameLength).
+void LoadDirectoryActFile(FileInfo* info, int index, const char* name, int nameLength);
+// Composes and redirects the LoadDirectoryFile path into path (PATH_BUFFER_SIZE
+// bytes) without loading anything; false when the entry or length is invalid.
+bool LoadDirectoryGraphic(int index, const char* name, int nameLength, char* path = nullptr);
+// Entries 0-2 become "R1", 3-5 "R2" (as far as the table reaches).
+void CreateDirectories();
+
+// ---- Textures ----------------------------------------------------------------
+
+// Decodes the PNG at path to RGBA and uploads it as a new texture into *slot.
+// With mipmaps the GL builds the full chain and minification uses it. On a
+// missing or undecodable file *slot is left as it was and nothing is created.
+void LoadTexture(Texture** slot, const char* path, bool mipmaps);
+
+// ---- Models (.tmf) -------------------------------------------------------------
+
+// A loaded model: an indexed triangle list of lit vertices.
+struct TMF {
+  VertexNormal* vertices;  // room for vertexCount + 1
+  uint16_t vertexCount;
+  uint16_t* indices;       // room for indexCount + 2
+  uint16_t indexCount;
+};
+
+// Fills model from the .tmf file at path. A missing, truncated or malformed
+// file (counts past the end, an index not below the vertex count, an index
+// count not a multiple of 3) leaves the model empty.
+void LoadModel(TMF* model, const char* path);
+// The same from bytes in memory; false (model empty) when they are refused.
+bool ReadModel(TMF* model, const uint8_t* data, size_t length);
+// Frees a model's arrays and empties it (the game keeps its models for the
+// whole run; tools and tests release theirs).
+void ReleaseModel(TMF* model);

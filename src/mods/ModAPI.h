@@ -1,0 +1,34 @@
+// Mods: the records of the mods found at start-up and the redirection of
+// every data-file path into the switched-on mods.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The longest path the redirection accepts or writes back: callers hold
+// their paths in buffers of at least 256 bytes.
+enum { MOD_PATH_MAX = 255 };
+
+// One mod. It owns its strings and its file table; a copy copies them all.
+struct ModInfo {
+  std::string name;         // display name (mod.ini "Name")
+  std::string description;  // mod.ini "Description"
+  std::string author;       // mod.ini "Author"
+  std::string version;      // mod.ini "Version"
+  // Lower-case game path ("data/characters/dravo.png") to the full on-disk
+  // path of the mod's copy.
+  std::map<std::string, std::string> fileMap;
+  std::string folder;       // folder name inside the mods folder; modconfig.ini key
+  bool skipStartMenu = false;  // the mod asks to skip the title screen
+  bool active = false;         // switched on in modconfig.ini; only active mods redirect
+};
+
+// Every mod found, in priority order (earlier wins).
+extern std::vector<ModInfo> modList;
+// -1: consult every active mod in list order; otherwise only this index.
+extern int32_t activeMod;
+
+// Replaces the path in the caller's buffer (at least 256 bytes) with the path
+// of an active mod's copy of that file, when one exists; otherwise leaves it.
+void ModFilePath(char* path);
