@@ -11,6 +11,11 @@ struct UserSettings {
   int windowScale;          // window is windowScale x (SCREEN_XSIZE by 240)
   int screenWidth;          // base screen width in pixels
   int refreshRate;          // frames per second of the main loop
+  // The numbers the user wrote, written back even when one was out of range
+  // and the effective field above fell back to its default.
+  int windowScaleSaved;
+  int screenWidthSaved;
+  int refreshRateSaved;
 };
 
 extern UserSettings Settings;
