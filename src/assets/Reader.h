@@ -109,3 +109,104 @@ bool ReadModel(TMF* model, const uint8_t* data, size_t length);
 // Frees a model's arrays and empties it (the game keeps its models for the
 // whole run; tools and tests release theirs).
 void ReleaseModel(TMF* model);
+
+// ---- Level model (.lmf) and collision grid --------------------------------------
+
+enum {
+  LEVEL_LAYER_LIMIT = 10,  // layers per level, and slots of LevelTexture
+  LEVEL_CELL_SIZE = 50,    // world units along each side of a grid cell
+  // Cells per level. A level without layers carries no blocks that would bound
+  // its grid by its file size, so the grid itself is bounded: 1024 x 1024
+  // cells is 51 km along each side, far beyond any level.
+  LEVEL_CELL_LIMIT = 1024 * 1024,
+};
+
+// One layer of one cell: coloured vertices with their baked brightness.
+struct LCellMesh {
+  VertexColour* vertices;  // room for vertexCount + 1
+  float* shade;            // vertexCount brightness values, 0.25 to 1.0
+  uint16_t vertexCount;
+  uint16_t* indices;       // indexCount entries, three per triangle
+  uint16_t indexCount;
+};
+
+// The level: a grid of 50-unit cells on x and z, each holding one mesh per layer.
+struct LMF {
+  uint8_t layerCount;
+  uint8_t spare;
+  uint8_t layerTexture[LEVEL_LAYER_LIMIT];  // index into LevelTexture per layer
+  uint16_t columns;  // cells along x
+  uint16_t rows;     // cells along z
+  float originX;     // world x of the grid's low corner
+  float originZ;     // world z of the grid's low corner
+  LCellMesh*** cells;  // cells[layer][row][column]
+};
+
+// The collision grid: LCollision[row][column] holds every triangle of that
+// cell, in world coordinates. Null while no level is loaded.
+extern CollisionModel3D*** LCollision;
+
+// Loads the .lmf file into level, bakes each vertex's brightness from its
+// normal and builds LCollision. A missing, truncated or malformed file (more
+// than 10 layers, a texture index of 10 or more, counts past the end, an index
+// not below its block's vertex count, an index count not a multiple of 3, more
+// than LEVEL_CELL_LIMIT cells) leaves an empty level: no rows, columns or cells.
+void LoadLevelModel(LMF* level, const char* path);
+// The same from bytes in memory; false (level empty) when they are refused.
+bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length);
+// Frees the level's cells and the collision grid (tools and tests; the game
+// keeps its level for the whole run).
+void ReleaseLevelModel(LMF* level);
+
+// ---- Animation (.ani) ------------------------------------------------------------
+
+enum {
+  ANIMATION_NODE_LIMIT = 36,      // bones per animator
+  ANIMATION_KEYFRAME_LIMIT = 100,  // key frames per bone
+  ANIMATION_LIMIT = 10,            // animations per animator
+  ANIMATION_FRAME_LIMIT = 128,     // frame-list entries per animation
+  SKIN_CHAIN_MODE = 254,           // skin-list byte: node runs chain to a root
+  SKIN_SINGLE_MODE = 255,          // skin-list byte: nodes stand alone
+};
+
+// One bone: the vertices it moves, its pivot and its angles per key frame.
+struct AnimationNode {
+  uint16_t* vertexIndices;  // vertexCount vertex numbers, owned
+  uint16_t vertexCount;
+  float pivotX, pivotY, pivotZ;
+  float rotationZ[ANIMATION_KEYFRAME_LIMIT];  // radians
+  float rotationY[ANIMATION_KEYFRAME_LIMIT];
+  float rotationX[ANIMATION_KEYFRAME_LIMIT];
+};
+
+// One animation: a list of key frames with its loop point and speed.
+struct AnimationEntry {
+  uint8_t frameCount;
+  uint8_t spare;
+  uint16_t frames[ANIMATION_FRAME_LIMIT];  // key-frame numbers
+  uint8_t loopFrame;  // position in frames that playback returns to
+  uint8_t speed;      // added to frameTimer each frame; 240 per key frame
+};
+
+// A skinned model's animation set and its playback state.
+struct Animator {
+  AnimationNode nodes[ANIMATION_NODE_LIMIT];
+  AnimationEntry animations[ANIMATION_LIMIT];
+  uint8_t* skinList;  // skinning order, owned
+  uint16_t skinListLength;
+  uint8_t animation;       // playing now
+  uint8_t nextAnimation;   // blending to (equal to animation when none)
+  uint16_t frame;          // position in animation's frame list
+  uint16_t nextFrame;      // position in nextAnimation's frame list
+  uint16_t frameTimer;     // 0..239 from frame to nextFrame
+};
+
+// Loads the .ani file into animator, replacing its whole contents. A missing,
+// truncated or malformed file (limits above exceeded, a frame-list entry not
+// below the key-frame count, a loop frame not below its frame count, a skin
+// node of 36 or more, a chain run not ended by 254 or 255) leaves it empty.
+void LoadAnimationFile(Animator* animator, const char* path);
+// The same from bytes in memory; false (animator empty) when they are refused.
+bool ReadAnimation(Animator* animator, const uint8_t* data, size_t length);
+// Frees the animator's arrays and empties it (tools and tests).
+void ReleaseAnimation(Animator* animator);

@@ -25,10 +25,14 @@ class CollisionModel3D {
   // Copies the three points (x, y, z floats each).
   virtual void addTriangle(const float* v1, const float* v2, const float* v3) = 0;
   // Builds the acceleration structure; call once after the last addTriangle.
+  // (A triangle added later makes the next query build it again.)
   virtual void finalize() = 0;
   // Searches origin + t * direction for t from segmin to segmax (the search
-  // runs the other way when segmax < segmin). With closest the hit nearest
-  // the segment's start is kept, otherwise any hit. Both faces count.
+  // runs the other way when segmax < segmin); t is measured in lengths of
+  // direction, which need not be a unit vector. With closest the hit nearest
+  // the segment's start is kept, otherwise any hit. Both faces count. A plane
+  // met exactly at either end of the segment is hit, and so is a shared edge
+  // or vertex. A model without triangles never hits.
   virtual bool rayCollision(const float origin[3], const float direction[3], bool closest = false,
                             float segmin = 0.0f, float segmax = 3.4e+38F) = 0;
   // The last hit point; false (and nothing written) after a miss.

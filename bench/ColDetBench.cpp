@@ -1,0 +1,124 @@
+// Collision queries shaped like the floor test: a vertical segment of about
+// ten units against 50 x 50-unit level cells of a few hundred triangles each.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "coldet/ColDet.h"
+
+namespace {
+
+const float kCell = 50.0f;
+const int kQuads = 12;  // 12 x 12 quads: 288 triangles a cell
+const int kPositions = 256;
+
+// Rolling ground so the tree has real depth in y as well.
+float GroundHeight(float x, float z) {
+  return 3.0f * std::sin(x * 0.13f) + 2.0f * std::cos(z * 0.21f) + 0.05f * x;
+}
+
+CollisionModel3D* BuildCell(float x0, float z0) {
+  CollisionModel3D* model = newCollisionModel3D(false);
+  float step = kCell / kQuads;
+  for (int i = 0; i < kQuads; i++) {
+    for (int j = 0; j < kQuads; j++) {
+      float xa = x0 + i * step, xb = xa + step, za = z0 + j * step, zb = za + step;
+      float a[3] = {xa, GroundHeight(xa, za), za}, b[3] = {xb, GroundHeight(xb, za), za};
+      float c[3] = {xb, GroundHeight(xb, zb), zb}, d[3] = {xa, GroundHeight(xa, zb), zb};
+      model->addTriangle(a, b, c);
+      model->addTriangle(a, c, d);
+    }
+  }
+  model->finalize();
+  return model;
+}
+
+// Deterministic spread of positions over one cell.
+void MakePositions(float x0, float z0, float positions[kPositions][2]) {
+  unsigned seed = 12345;
+  for (int i = 0; i < kPositions; i++) {
+    seed = seed * 1103515245u + 12345u;
+    positions[i][0] = x0 + (seed >> 8) % 10000 * (kCell / 10000.0f);
+    seed = seed * 1103515245u + 12345u;
+    positions[i][1] = z0 + (seed >> 8) % 10000 * (kCell / 10000.0f);
+  }
+}
+
+const float kX0 = 1000.0f, kZ0 = 2000.0f;  // level-sized coordinates
+
+// Feet a little above the ground, segment of 10 units down: a hit.
+void BM_ColDetCellHit(benchmark::State& state) {
+  CollisionModel3D* model = BuildCell(kX0, kZ0);
+  float positions[kPositions][2];
+  MakePositions(kX0, kZ0, positions);
+  const float down[3] = {0, -1, 0};
+  int i = 0, hits = 0;
+  for (auto _ : state) {
+    const float* p = positions[i++ % kPositions];
+    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 4.0f, p[1]};
+    hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
+  }
+  state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  delete model;
+}
+BENCHMARK(BM_ColDetCellHit);
+
+// The segment lies over the cell but ends above the ground: Bullet is asked
+// and finds nothing.
+void BM_ColDetCellNearMiss(benchmark::State& state) {
+  CollisionModel3D* model = BuildCell(kX0, kZ0);
+  float positions[kPositions][2];
+  MakePositions(kX0, kZ0, positions);
+  const float down[3] = {0, -1, 0};
+  int i = 0, hits = 0;
+  for (auto _ : state) {
+    const float* p = positions[i++ % kPositions];
+    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 12.0f, p[1]};
+    hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
+  }
+  state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  delete model;
+}
+BENCHMARK(BM_ColDetCellNearMiss);
+
+// The segment stands over another cell of the window: the usual case for
+// 80 of the 81 cells the floor test asks.
+void BM_ColDetCellFarMiss(benchmark::State& state) {
+  CollisionModel3D* model = BuildCell(kX0, kZ0);
+  float positions[kPositions][2];
+  MakePositions(kX0 + 2 * kCell, kZ0 - kCell, positions);
+  const float down[3] = {0, -1, 0};
+  int i = 0, hits = 0;
+  for (auto _ : state) {
+    const float* p = positions[i++ % kPositions];
+    float origin[3] = {p[0], 60.0f, p[1]};
+    hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
+  }
+  state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  delete model;
+}
+BENCHMARK(BM_ColDetCellFarMiss);
+
+// One whole floor test: 9 x 9 cells asked in scan order, the position in
+// the middle one, so one cell hits and eighty miss.
+void BM_ColDetFloorWindow81(benchmark::State& state) {
+  CollisionModel3D* cells[9][9];
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++) cells[r][c] = BuildCell(kX0 + c * kCell, kZ0 + r * kCell);
+  float positions[kPositions][2];
+  MakePositions(kX0 + 4 * kCell, kZ0 + 4 * kCell, positions);
+  const float down[3] = {0, -1, 0};
+  int i = 0, hits = 0;
+  for (auto _ : state) {
+    const float* p = positions[i++ % kPositions];
+    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 4.0f, p[1]};
+    for (int r = 0; r < 9; r++)
+      for (int c = 0; c < 9; c++) hits += cells[r][c]->rayCollision(origin, down, true, 0.0f, 10.0f);
+  }
+  state.counters["hits_per_query"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++) delete cells[r][c];
+}
+BENCHMARK(BM_ColDetFloorWindow81);
+
+}  // namespace
