@@ -28,9 +28,9 @@ struct BracketBar {
   float left, top, right, bottom;
 };
 constexpr BracketBar BRACKET_BARS[3] = {
-    {0.38f, 0.12f, 0.50f, 0.88f},  // upright
-    {0.38f, 0.12f, 0.70f, 0.22f},  // top arm
-    {0.38f, 0.78f, 0.70f, 0.88f},  // bottom arm
+    {0.36f, 0.12f, 0.50f, 0.88f},  // upright
+    {0.36f, 0.12f, 0.68f, 0.26f},  // top arm
+    {0.36f, 0.74f, 0.68f, 0.88f},  // bottom arm
 };
 constexpr int BRACKET_VERTICES = 12;
 constexpr int BRACKET_INDICES = 18;
