@@ -23,14 +23,17 @@ constexpr float GLYPH_CELL = 0.1640625f;  // 21/128 of the texture
 constexpr float GLYPH_SIZE = 0.08f;       // quad width and height, device units
 
 // One bracket bar: left, top, right, bottom as fractions of the glyph quad,
-// for the opening bracket; the closing one is its mirror image.
+// for the opening bracket; the closing one is its mirror image about the
+// middle of the pen advance (10 of the quad's 12.8 units), where the font
+// centres its glyphs. The bars span the capitals' height and a little more.
 struct BracketBar {
   float left, top, right, bottom;
 };
+constexpr float BRACKET_AXIS = 10.0f / 12.8f * 0.5f;
 constexpr BracketBar BRACKET_BARS[3] = {
-    {0.36f, 0.12f, 0.50f, 0.88f},  // upright
-    {0.36f, 0.12f, 0.68f, 0.26f},  // top arm
-    {0.36f, 0.74f, 0.68f, 0.88f},  // bottom arm
+    {0.29f, 0.10f, 0.40f, 0.88f},  // upright
+    {0.29f, 0.10f, 0.51f, 0.22f},  // top arm
+    {0.29f, 0.76f, 0.51f, 0.88f},  // bottom arm
 };
 constexpr int BRACKET_VERTICES = 12;
 constexpr int BRACKET_INDICES = 18;
@@ -113,8 +116,8 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
       if (g == GLYPH_BRACKET) {
         bracketOpen = !bracketOpen;
         for (const BracketBar& bar : BRACKET_BARS) {
-          float u0 = bracketOpen ? bar.left : 1.0f - bar.right;
-          float u1 = bracketOpen ? bar.right : 1.0f - bar.left;
+          float u0 = bracketOpen ? bar.left : 2.0f * BRACKET_AXIS - bar.right;
+          float u1 = bracketOpen ? bar.right : 2.0f * BRACKET_AXIS - bar.left;
           AddQuad(bars, barIndices, &barQuads, left + u0 * GLYPH_SIZE, top - bar.top * GLYPH_SIZE,
                   left + u1 * GLYPH_SIZE, top - bar.bottom * GLYPH_SIZE,
                   BlendColour(topColour, bottomColour, bar.top),

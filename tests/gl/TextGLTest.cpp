@@ -157,18 +157,18 @@ TEST(TextGL, BracketsOpenAndCloseWhateverTheFont) {
     return p.r > 128 && p.g > 128 && p.b < 64;  // the line's yellow
   };
   for (int glyph : {0, 5}) {  // opening brackets
-    EXPECT_TRUE(lit(glyph, 0.43f, 0.5f)) << glyph;    // upright on the left
-    EXPECT_TRUE(lit(glyph, 0.62f, 0.18f)) << glyph;   // top arm
-    EXPECT_TRUE(lit(glyph, 0.62f, 0.82f)) << glyph;   // bottom arm
-    EXPECT_FALSE(lit(glyph, 0.62f, 0.5f)) << glyph;   // open on the right
-    EXPECT_FALSE(lit(glyph, 0.25f, 0.5f)) << glyph;
+    EXPECT_TRUE(lit(glyph, 0.345f, 0.5f)) << glyph;   // upright on the left
+    EXPECT_TRUE(lit(glyph, 0.47f, 0.16f)) << glyph;   // top arm
+    EXPECT_TRUE(lit(glyph, 0.47f, 0.82f)) << glyph;   // bottom arm
+    EXPECT_FALSE(lit(glyph, 0.47f, 0.5f)) << glyph;   // open on the right
+    EXPECT_FALSE(lit(glyph, 0.2f, 0.5f)) << glyph;
   }
   for (int glyph : {3, 6}) {  // closing brackets mirror them
-    EXPECT_TRUE(lit(glyph, 0.57f, 0.5f)) << glyph;
-    EXPECT_TRUE(lit(glyph, 0.38f, 0.18f)) << glyph;
-    EXPECT_TRUE(lit(glyph, 0.38f, 0.82f)) << glyph;
-    EXPECT_FALSE(lit(glyph, 0.38f, 0.5f)) << glyph;
-    EXPECT_FALSE(lit(glyph, 0.75f, 0.5f)) << glyph;
+    EXPECT_TRUE(lit(glyph, 0.436f, 0.5f)) << glyph;
+    EXPECT_TRUE(lit(glyph, 0.31f, 0.16f)) << glyph;
+    EXPECT_TRUE(lit(glyph, 0.31f, 0.82f)) << glyph;
+    EXPECT_FALSE(lit(glyph, 0.31f, 0.5f)) << glyph;
+    EXPECT_FALSE(lit(glyph, 0.58f, 0.5f)) << glyph;
   }
   // The letters between come from the (transparent) texture.
   EXPECT_FALSE(lit(1, 0.5f, 0.5f));
