@@ -1,0 +1,432 @@
+// The test level "TestZone", act 1: one heightfield over the whole grid plus
+// floating stone platforms, cut into 50-unit cells and six texture layers,
+// and the sky dome drawn around it.
+//
+// The ground is a heightfield sampled every 10 units, so every cell holds
+// exactly 5 x 5 of its quads and no triangle crosses a cell border; cells
+// that meet share the very same corner heights, so the surface is closed.
+// Features are defined by plain height rules (flat plaza, ramps, a mesa,
+// slope lanes, hills, the rim) evaluated at the samples; cliffs fall out of
+// neighbouring samples at different heights. Platforms are closed boxes cut
+// at cell borders. Every face is clockwise seen from above (its outside).
+//
+// Layout (x east, z north; the player starts at the origin facing +z):
+//   plaza      |x|,|z| <= 150 checkerboard, flat y = 0 out to 200: the start rings and spring
+//   straight   x in [-30, 30], z 150..980: a flat dirt road north, for speed
+//   hills      x < -300: rolling grass hills up to 28 high, a dirt path west at z in [-25, 25]
+//   mesa       x in [450, 800], z in [-250, 150] at y = 60 with rock cliffs; a stone
+//              ramp (17 deg) from x = 250 up to it along z in [-30, 30]; on it a 30 deg ramp
+//              (x in [690, 760], z -30..-100) up to an upper tier at y = 100, z in [-250, -100]
+//   lanes      four stone ramps side by side climbing north to a ridge at y = 60
+//              (x in [220, 700], z in [750, 900]): 10, 19, 31 and 41 degrees; the ridge also
+//              has a 22 deg grass ramp from the west (x 70..220)
+//   sands      z < -250, |x| < 450: low dunes under floating stone platforms that climb
+//              about 25 units a step (22, 45, 70, 95, 120), and a floating walkway at 30
+//   dome       a round grass hill 80 high, 180 in radius, at (850, 450): up to 35 degrees
+//   basin      a round hollow 40 deep, 220 in radius, at (720, -700)
+//   moguls     bumps 12 high every 60 units over x in [-950, -550], z in [-950, -450]
+//   sky deck   a stone platform at y = 110 over x in [-120, -40], z in [110, 170], reached
+//              from the start spring at (-80, 50)
+//   rim        the ground rises up to about 150 within 220 units of the level's edge
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Bake.h"
+#include "Geometry.h"
+#include "Textures.h"
+#include "assets/Writer.h"
+
+namespace {
+
+const int kCells = 48;                // cells along x and along z
+const float kCellSize = 50.0f;        // fixed by the game's grid
+const float kOrigin = -1200.0f;       // low corner of the grid in x and z
+const int kSubdivisions = 5;          // heightfield quads per cell side
+const float kStep = kCellSize / kSubdivisions;
+const int kSamples = kCells * kSubdivisions + 1;
+const float kHalfExtent = -kOrigin;
+
+// Layers, one per level texture, in the slot order of Lev01..Lev06.
+enum Layer { LAYER_GRASS, LAYER_CHECKER, LAYER_ROCK, LAYER_DIRT, LAYER_SAND, LAYER_STONE, LAYER_COUNT };
+
+float SmoothStep(float edge0, float edge1, float value) {
+  float t = (value - edge0) / (edge1 - edge0);
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// A rectangle on the ground plane, bounds inclusive.
+struct Rect {
+  float x0, x1, z0, z1;
+};
+
+bool InRect(const Rect& r, float x, float z) { return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1; }
+
+// Distance from a point to a rectangle (0 inside).
+float RectDistance(const Rect& r, float x, float z) {
+  float dx = std::fmax(std::fmax(r.x0 - x, x - r.x1), 0.0f);
+  float dz = std::fmax(std::fmax(r.z0 - z, z - r.z1), 0.0f);
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+const Rect kPlaza = {-150, 150, -150, 150};
+const Rect kFlatStart = {-200, 200, -200, 200};
+const Rect kStraight = {-30, 30, 150, 980};
+const Rect kEastPath = {150, 250, -30, 30};
+const Rect kWestPath = {-450, -150, -25, 25};
+const Rect kSouthPath = {-25, 25, -250, -150};
+const Rect kMesa = {450, 800, -250, 150};
+const Rect kMesaRamp = {250, 450, -30, 30};
+const Rect kTier = {650, 800, -250, -100};
+const Rect kTierRamp = {690, 760, -100, -30};
+const Rect kRidge = {220, 700, 750, 900};
+const Rect kRidgeRamp = {70, 220, 770, 880};
+const Rect kSands = {-450, 450, -1000, -250};
+const Rect kMoguls = {-950, -550, -950, -450};
+const float kDomeX = 850, kDomeZ = 450, kDomeRadius = 180, kDomeHeight = 80;
+const float kBasinX = 720, kBasinZ = -700, kBasinRadius = 220, kBasinDepth = 40;
+
+// The slope lanes: each climbs north from its foot to the ridge's edge at z = 750.
+struct Lane {
+  float x0, x1, length;
+};
+const Lane kLanes[] = {{250, 310, 340}, {350, 410, 170}, {450, 510, 100}, {550, 610, 70}};
+const float kLaneTop = 750.0f;
+const float kRaised = 60.0f;
+
+bool InLane(float x, float z, float* height) {
+  for (const Lane& lane : kLanes) {
+    float foot = kLaneTop - lane.length;
+    if (x >= lane.x0 && x <= lane.x1 && z >= foot && z <= kLaneTop) {
+      *height = kRaised * (z - foot) / lane.length;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Ground before the raised features: flat at the start and along the roads,
+// gentle swells elsewhere, rolling hills in the west, dunes in the south,
+// and the rim.
+float GroundHeight(float x, float z) {
+  float away = SmoothStep(0.0f, 120.0f, RectDistance(kFlatStart, x, z));
+  const Rect* flats[] = {&kStraight, &kEastPath, &kMesaRamp};
+  for (const Rect* flat : flats) away *= SmoothStep(10.0f, 60.0f, RectDistance(*flat, x, z));
+
+  float swell = 5.0f * std::sin(x / 95.0f + 1.3f) * std::cos(z / 120.0f) + 3.0f * std::sin((x - z) / 160.0f);
+  float hillWeight = SmoothStep(-300.0f, -420.0f, x) * SmoothStep(-300.0f, -150.0f, z);
+  const float kTwoPi = 6.2831853f;
+  float hills = 14.0f * (std::sin(kTwoPi * x / 240.0f) * std::sin(kTwoPi * z / 200.0f) + 1.0f);
+  float duneWeight = SmoothStep(-250.0f, -330.0f, z);
+  float dunes = 3.0f * std::sin(x / 40.0f + z / 90.0f) + 2.0f * std::cos(z / 55.0f);
+  float moguls = 0.0f;
+  if (InRect(kMoguls, x, z)) {
+    float fade = SmoothStep(0.0f, 60.0f, std::fmin(std::fmin(x - kMoguls.x0, kMoguls.x1 - x),
+                                                   std::fmin(z - kMoguls.z0, kMoguls.z1 - z)));
+    moguls = fade * 6.0f * (std::sin(kTwoPi * x / 60.0f) * std::sin(kTwoPi * z / 60.0f) + 1.0f);
+  }
+  float height = away * (swell * (1.0f - hillWeight) * (1.0f - duneWeight) + hills * hillWeight +
+                         dunes * duneWeight + moguls);
+
+  // A round hill and a round basin, both raised-cosine profiles.
+  const float kPi = 3.14159265f;
+  float hill = std::hypot(x - kDomeX, z - kDomeZ);
+  if (hill < kDomeRadius) height += kDomeHeight * 0.5f * (1.0f + std::cos(kPi * hill / kDomeRadius));
+  float basin = std::hypot(x - kBasinX, z - kBasinZ);
+  if (basin < kBasinRadius) height -= kBasinDepth * 0.5f * (1.0f + std::cos(kPi * basin / kBasinRadius));
+
+  float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
+  if (edge < 220.0f) {
+    float t = (220.0f - edge) / 220.0f;
+    height += 150.0f * t * t * (1.0f + 0.12f * std::sin(x / 97.0f) * std::cos(z / 83.0f));
+  }
+  return height;
+}
+
+// The level's height at a sample: raised features replace the ground.
+float LevelHeight(float x, float z) {
+  float lane;
+  if (InLane(x, z, &lane)) return lane;
+  if (InRect(kTier, x, z)) return 100.0f;
+  if (InRect(kTierRamp, x, z)) return kRaised + 40.0f * (kTierRamp.z1 - z) / (kTierRamp.z1 - kTierRamp.z0);
+  if (InRect(kMesa, x, z)) return kRaised;
+  if (InRect(kMesaRamp, x, z)) return kRaised * (x - kMesaRamp.x0) / (kMesaRamp.x1 - kMesaRamp.x0);
+  if (InRect(kRidge, x, z)) return kRaised;
+  if (InRect(kRidgeRamp, x, z)) return kRaised * (x - kRidgeRamp.x0) / (kRidgeRamp.x1 - kRidgeRamp.x0);
+  return GroundHeight(x, z);
+}
+
+// The texture of a ground quad from its centre and its steepness.
+Layer GroundLayer(float x, float z, float height, float upness) {
+  float lane;
+  if (InLane(x, z, &lane) || InRect(kMesaRamp, x, z) || InRect(kTierRamp, x, z) || InRect(kTier, x, z))
+    return LAYER_STONE;
+  if (upness < 0.82f) return LAYER_ROCK;  // steeper than about 35 degrees
+  if (InRect(kPlaza, x, z)) return LAYER_CHECKER;
+  const Rect* paths[] = {&kStraight, &kEastPath, &kWestPath, &kSouthPath};
+  for (const Rect* path : paths)
+    if (InRect(*path, x, z)) return LAYER_DIRT;
+  if (InRect(kSands, x, z) && height < 20.0f) return LAYER_SAND;
+  float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
+  if (edge < 200.0f && height > 30.0f) return LAYER_ROCK;  // the rim turns to bare rock as it climbs
+  return LAYER_GRASS;
+}
+
+// A floating box: its top is walkable, all six faces are closed.
+struct Platform {
+  Rect area;
+  float top;
+};
+const float kPlatformDepth = 6.0f;
+const Platform kPlatforms[] = {
+    {{-25, 25, -390, -340}, 22},   {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
+    {{-85, -35, -630, -580}, 95},  {{-50, 50, -780, -680}, 120}, {{150, 350, -600, -560}, 30},
+    {{-120, -40, 110, 170}, 110},
+};
+
+// The level under construction: one mesh per cell and layer, with a vertex
+// table per block so corners shared inside a block are stored once.
+struct LevelBuild {
+  std::vector<Mesh> blocks;  // (row * kCells + column) * LAYER_COUNT + layer
+  std::vector<std::map<std::vector<uint32_t>, uint16_t>> seen;
+};
+
+Mesh* BlockAt(LevelBuild* level, int row, int column, int layer) {
+  return &level->blocks[((size_t)row * kCells + (size_t)column) * LAYER_COUNT + (size_t)layer];
+}
+
+uint16_t AddSharedVertex(LevelBuild* level, int row, int column, int layer, const VertexNormal& v) {
+  size_t block = ((size_t)row * kCells + (size_t)column) * LAYER_COUNT + (size_t)layer;
+  std::vector<uint32_t> key(8);
+  std::memcpy(key.data(), &v, sizeof v);
+  auto found = level->seen[block].find(key);
+  if (found != level->seen[block].end()) return found->second;
+  uint16_t index = AddVertex(&level->blocks[block], v);
+  level->seen[block][key] = index;
+  return index;
+}
+
+// Adds a triangle to the block of the cell holding point inside, which must
+// lie within the triangle's cell.
+void AddLevelTriangle(LevelBuild* level, int layer, Vec3 inside, const VertexNormal& a, const VertexNormal& b,
+                      const VertexNormal& c) {
+  int column = (int)std::floor((inside.x - kOrigin) / kCellSize);
+  int row = (int)std::floor((inside.z - kOrigin) / kCellSize);
+  uint16_t ia = AddSharedVertex(level, row, column, layer, a);
+  uint16_t ib = AddSharedVertex(level, row, column, layer, b);
+  uint16_t ic = AddSharedVertex(level, row, column, layer, c);
+  AddTriangle(BlockAt(level, row, column, layer), ia, ib, ic);
+}
+
+// Texture coordinates: the textures repeat every cell on the ground; walls
+// take theirs from the height and the horizontal axis they run along.
+void PlanarUv(Vec3 p, Vec3 faceNormal, float* u, float* v) {
+  if (std::fabs(faceNormal.y) >= 0.5f) {
+    *u = p.x / kCellSize;
+    *v = p.z / kCellSize;
+  } else if (std::fabs(faceNormal.x) > std::fabs(faceNormal.z)) {
+    *u = p.z / kCellSize;
+    *v = -p.y / kCellSize;
+  } else {
+    *u = p.x / kCellSize;
+    *v = -p.y / kCellSize;
+  }
+}
+
+void BuildGround(LevelBuild* level) {
+  std::vector<float> heights((size_t)kSamples * kSamples);
+  auto sampleX = [](int i) { return kOrigin + kStep * (float)i; };
+  for (int j = 0; j < kSamples; j++)
+    for (int i = 0; i < kSamples; i++) heights[(size_t)j * kSamples + i] = LevelHeight(sampleX(i), sampleX(j));
+  auto point = [&](int i, int j) { return Vec3{sampleX(i), heights[(size_t)j * kSamples + i], sampleX(j)}; };
+
+  // Each quad (i, j) is split along its (i, j)-(i+1, j+1) diagonal into two
+  // triangles, both clockwise from above: (00, 01, 11) and (00, 11, 10).
+  const int kQuads = kSamples - 1;
+  auto corners = [&](int i, int j, int t, Vec3 out[3], int ci[3], int cj[3]) {
+    static const int kOffsets[2][3][2] = {{{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 1}, {1, 0}}};
+    for (int k = 0; k < 3; k++) {
+      ci[k] = i + kOffsets[t][k][0];
+      cj[k] = j + kOffsets[t][k][1];
+      out[k] = point(ci[k], cj[k]);
+    }
+  };
+  std::vector<Vec3> faceNormals((size_t)kQuads * kQuads * 2);
+  std::vector<float> faceAreas((size_t)kQuads * kQuads * 2);
+  for (int j = 0; j < kQuads; j++) {
+    for (int i = 0; i < kQuads; i++) {
+      for (int t = 0; t < 2; t++) {
+        Vec3 p[3];
+        int ci[3], cj[3];
+        corners(i, j, t, p, ci, cj);
+        Vec3 cross = CrossVec(SubVec(p[1], p[0]), SubVec(p[2], p[0]));
+        size_t f = ((size_t)j * kQuads + i) * 2 + t;
+        faceNormals[f] = NormaliseVec(cross);
+        faceAreas[f] = std::sqrt(DotVec(cross, cross));
+      }
+    }
+  }
+
+  // A vertex normal averages the faces round the corner that bend less than
+  // 30 degrees from this face, so hills shade smoothly and cliffs keep edges.
+  const float kCrease = 0.866f;
+  auto vertexNormal = [&](int vi, int vj, Vec3 own) {
+    Vec3 sum = {0, 0, 0};
+    for (int j = vj - 1; j <= vj; j++) {
+      for (int i = vi - 1; i <= vi; i++) {
+        if (i < 0 || j < 0 || i >= kQuads || j >= kQuads) continue;
+        for (int t = 0; t < 2; t++) {
+          Vec3 p[3];
+          int ci[3], cj[3];
+          corners(i, j, t, p, ci, cj);
+          bool touches = false;
+          for (int k = 0; k < 3; k++) touches |= ci[k] == vi && cj[k] == vj;
+          size_t f = ((size_t)j * kQuads + i) * 2 + t;
+          if (touches && DotVec(faceNormals[f], own) >= kCrease)
+            sum = AddVec(sum, ScaleVec(faceNormals[f], faceAreas[f]));
+        }
+      }
+    }
+    return NormaliseVec(sum);
+  };
+
+  for (int j = 0; j < kQuads; j++) {
+    for (int i = 0; i < kQuads; i++) {
+      Vec3 centre = {sampleX(i) + kStep * 0.5f, 0.0f, sampleX(j) + kStep * 0.5f};
+      size_t f0 = ((size_t)j * kQuads + i) * 2;
+      float upness = std::fmin(faceNormals[f0].y, faceNormals[f0 + 1].y);
+      float height = 0.25f * (point(i, j).y + point(i + 1, j).y + point(i, j + 1).y + point(i + 1, j + 1).y);
+      int layer = GroundLayer(centre.x, centre.z, height, upness);
+      for (int t = 0; t < 2; t++) {
+        Vec3 p[3];
+        int ci[3], cj[3];
+        corners(i, j, t, p, ci, cj);
+        Vec3 own = faceNormals[f0 + t];
+        VertexNormal v[3];
+        for (int k = 0; k < 3; k++) {
+          float u, w;
+          PlanarUv(p[k], own, &u, &w);
+          v[k] = MakeVertex(p[k], vertexNormal(ci[k], cj[k], own), u, w);
+        }
+        AddLevelTriangle(level, layer, centre, v[0], v[1], v[2]);
+      }
+    }
+  }
+}
+
+// Cuts a flat face of a platform at the cell borders it crosses and adds the
+// pieces. The face spans a to b along one axis and c to d along another.
+// axisU/axisV name the axes (0 x, 1 y, 2 z) the two spans run along.
+void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int axisV, float spanV, Vec3 normal,
+                  Vec3 inward) {
+  auto component = [](Vec3* v, int axis) -> float* { return axis == 0 ? &v->x : (axis == 1 ? &v->y : &v->z); };
+  // Borders are cut only along x and z.
+  std::vector<float> cutsU = {0.0f}, cutsV = {0.0f};
+  auto addCuts = [&](std::vector<float>* cuts, int axis, float start, float span) {
+    if (axis != 1) {
+      float first = std::floor((start - kOrigin) / kCellSize) * kCellSize + kOrigin + kCellSize;
+      for (float border = first; border < start + span - 1e-3f; border += kCellSize)
+        if (border > start + 1e-3f) cuts->push_back(border - start);
+    }
+    cuts->push_back(span);
+  };
+  addCuts(&cutsU, axisU, *component(&corner, axisU), spanU);
+  addCuts(&cutsV, axisV, *component(&corner, axisV), spanV);
+  for (size_t a = 0; a + 1 < cutsU.size(); a++) {
+    for (size_t b = 0; b + 1 < cutsV.size(); b++) {
+      Vec3 q[4];
+      float offsets[4][2] = {{cutsU[a], cutsV[b]}, {cutsU[a + 1], cutsV[b]}, {cutsU[a + 1], cutsV[b + 1]},
+                             {cutsU[a], cutsV[b + 1]}};
+      for (int k = 0; k < 4; k++) {
+        q[k] = corner;
+        *component(&q[k], axisU) += offsets[k][0];
+        *component(&q[k], axisV) += offsets[k][1];
+      }
+      VertexNormal v[4];
+      for (int k = 0; k < 4; k++) {
+        float u, w;
+        PlanarUv(q[k], normal, &u, &w);
+        v[k] = MakeVertex(q[k], normal, u, w);
+      }
+      // A point just inside the box from the piece's middle picks its cell,
+      // so a wall standing on a border goes with the box's own cell.
+      Vec3 middle = ScaleVec(AddVec(q[0], q[2]), 0.5f);
+      Vec3 inside = AddVec(middle, ScaleVec(inward, 0.01f));
+      Vec3 n = CrossVec(SubVec(q[1], q[0]), SubVec(q[2], q[0]));
+      if (DotVec(n, normal) >= 0.0f) {
+        AddLevelTriangle(level, LAYER_STONE, inside, v[0], v[1], v[2]);
+        AddLevelTriangle(level, LAYER_STONE, inside, v[0], v[2], v[3]);
+      } else {
+        AddLevelTriangle(level, LAYER_STONE, inside, v[0], v[2], v[1]);
+        AddLevelTriangle(level, LAYER_STONE, inside, v[0], v[3], v[2]);
+      }
+    }
+  }
+}
+
+void BuildPlatforms(LevelBuild* level) {
+  for (const Platform& p : kPlatforms) {
+    const Rect& r = p.area;
+    float bottom = p.top - kPlatformDepth;
+    float w = r.x1 - r.x0, d = r.z1 - r.z0;
+    AddFlatPiece(level, {r.x0, p.top, r.z0}, 0, w, 2, d, {0, 1, 0}, {0, -1, 0});
+    AddFlatPiece(level, {r.x0, bottom, r.z0}, 0, w, 2, d, {0, -1, 0}, {0, 1, 0});
+    AddFlatPiece(level, {r.x0, bottom, r.z0}, 0, w, 1, kPlatformDepth, {0, 0, -1}, {0, 0, 1});
+    AddFlatPiece(level, {r.x0, bottom, r.z1}, 0, w, 1, kPlatformDepth, {0, 0, 1}, {0, 0, -1});
+    AddFlatPiece(level, {r.x0, bottom, r.z0}, 2, d, 1, kPlatformDepth, {-1, 0, 0}, {1, 0, 0});
+    AddFlatPiece(level, {r.x1, bottom, r.z0}, 2, d, 1, kPlatformDepth, {1, 0, 0}, {-1, 0, 0});
+  }
+}
+
+// The .lmf bytes: header, layer textures, then row by row, column by column,
+// layer by layer, one block each.
+bool WriteLevel(const std::string& path, const LevelBuild& level) {
+  std::vector<uint8_t> bytes;
+  WriteU8(&bytes, LAYER_COUNT);
+  WriteU16(&bytes, kCells);
+  WriteU16(&bytes, kCells);
+  WriteFloat(&bytes, kOrigin);
+  WriteFloat(&bytes, kOrigin);
+  WriteU8(&bytes, 0);
+  for (int layer = 0; layer < LAYER_COUNT; layer++) WriteU8(&bytes, (uint8_t)layer);
+  for (const Mesh& block : level.blocks) {
+    if (block.vertices.size() > 65535 || block.indices.size() > 65535) return false;
+    WriteU16(&bytes, (uint16_t)block.vertices.size());
+    for (const VertexNormal& v : block.vertices)
+      for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) WriteFloat(&bytes, f);
+    WriteU16(&bytes, (uint16_t)block.indices.size());
+    for (uint16_t index : block.indices) WriteU16(&bytes, index);
+  }
+  return MakeParentDirs(path) && WriteBytesFile(bytes, path.c_str());
+}
+
+bool WritePicture(const std::string& path, const Picture& picture) {
+  return WritePng(path, picture.width, picture.height, picture.rgba.data());
+}
+
+}  // namespace
+
+bool BakeLevel(const std::string& out) {
+  std::string zone = out + "/Data/Levels/TestZone/";
+  LevelBuild level;
+  level.blocks.resize((size_t)kCells * kCells * LAYER_COUNT);
+  level.seen.resize(level.blocks.size());
+  BuildGround(&level);
+  BuildPlatforms(&level);
+  if (!WriteLevel(zone + "Act1.lmf", level)) return false;
+
+  Picture (*textures[LAYER_COUNT])() = {MakeGrassTexture, MakeCheckerTexture, MakeRockTexture,
+                                        MakeDirtTexture,  MakeSandTexture,    MakeStoneTexture};
+  for (int layer = 0; layer < LAYER_COUNT; layer++) {
+    std::string name = zone + "Lev0" + std::to_string(layer + 1) + ".png";
+    if (!WritePicture(name, textures[layer]())) return false;
+  }
+
+  // The sky: drawn around the eye with depth testing off, so its size only
+  // has to stay inside the far plane (1000).
+  Mesh sky;
+  AppendInsideSphere(&sky, 400.0f, 32, 16);
+  return WriteMeshModel(zone + "BG.tmf", sky) && WritePicture(zone + "BG.png", MakeSkyTexture());
+}
