@@ -6,15 +6,11 @@
 #include <cstdio>
 
 #include "config/Ini.h"
+#include "platform/Drawing.h"
 
 UserSettings Settings;
 char gamePath[256];
 char modsPath[256];
-
-// The render device owns the base screen width. This weak definition only
-// lets the settings unit link without it (its unit tests); the render
-// device's own definition takes its place in the game.
-__attribute__((weak)) int32_t SCREEN_XSIZE = 320;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   }
 
   InitUserdata();
+  InitMods();
   WindowMode = Settings.fullScreen ? 0 : 1;
 
   // A failed start skips the loop but still writes the settings back; the
@@ -47,5 +49,6 @@ int main(int argc, char** argv) {
   ReleaseInputDevice();
   ReleaseGraphicsAPI();
   WriteSettings();
+  SaveMods();
   return QuitMessage;
 }

@@ -2,6 +2,7 @@
 // every data-file path into the switched-on mods.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,3 +33,21 @@ extern int32_t activeMod;
 // Replaces the path in the caller's buffer (at least 256 bytes) with the path
 // of an active mod's copy of that file, when one exists; otherwise leaves it.
 void ModFilePath(char* path);
+
+// Mod discovery: finding the mods, their descriptions and file tables, and
+// the switch list mods/modconfig.ini.
+
+// The path with its last component spelled as on disk (letter case ignored
+// when matching); relative paths are made absolute first. Throws the
+// filesystem error when the parent folder cannot be listed.
+std::filesystem::path ResolvePath(std::filesystem::path path);
+// Rebuilds modList from the mods folder and modconfig.ini, and settles
+// whether the title screen is skipped. Never throws a filesystem error.
+void InitMods();
+// Fills mod from modsFolder/folder; false (record emptied) when that folder
+// is not a usable mod.
+bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool active);
+// Rebuilds mod->fileMap from the mod's Data folder.
+void ScanModFolder(ModInfo* mod);
+// Writes mods/modconfig.ini in modList order, when the mods folder exists.
+void SaveMods();
