@@ -1,0 +1,17 @@
+// A real hidden SDL window with a GL context for tests that check what
+// reached the GL. It fills the engine's Window and GLContext globals, so the
+// render device works on it as it does in the game.
+#pragma once
+#include <cstdint>
+
+struct Pixel {
+  uint8_t r, g, b, a;
+};
+
+// Starts SDL's video, opens a hidden width x height window with a 24-bit
+// depth buffer and makes its context current. False when no display is there.
+bool OpenTestGLWindow(int width = 640, int height = 480);
+// Deletes the context and window and ends SDL.
+void CloseTestGLWindow();
+// Reads one pixel of the back buffer; (0, 0) is the bottom-left corner.
+Pixel ReadBackPixel(int x, int y);
