@@ -12,5 +12,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libxcb.so\n"
          "leak:libSDL2\n"
          "leak:libdbus\n"
-         "leak:libglapi.so\n";
+         "leak:libglapi.so\n"
+         // Allocations made inside Mesa's drawing code (built without frame
+         // pointers) unwind to a bogus frame in the UBSan runtime.
+         "leak:libubsan.so\n";
 }
