@@ -5,6 +5,7 @@
 
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
       // GameMode 0 runs the title screen's frame and 1 the main game's; each
       // joins here when it is built.
+      if (GameMode == 0) ProcessTitleScreen();
     }
   }
 
