@@ -1,4 +1,8 @@
 #include "world/Player.h"
+#include "platform/Drawing.h"
+#include "platform/Math.h"
+#include "world/Level.h"
+#include "world/Object.h"
 
 PlayerData Player[PLAYER_COUNT];
 uint8_t PNumber;
@@ -37,4 +41,243 @@ static void StepTiltAxis(float* rotation, float* prev, float target, int32_t* ti
 void StepPlayerTilt() {
   StepTiltAxis(&PlayerRotationZ, &PlayerPrevRotationZ, PlayerTargetRotationZ, &PlayerRotationTimerZ);
   StepTiltAxis(&PlayerRotationX, &PlayerPrevRotationX, PlayerTargetRotationX, &PlayerRotationTimerX);
+}
+
+// ---- Animation and skinning ---------------------------------------------------
+
+Matrix3D MatrixDravoNodeRotation[ANIMATION_NODE_LIMIT];
+Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];
+
+// Key-frame steps of frameTimer; the blend weight is frameTimer / 240.
+enum { FRAME_TIMER_STEP = 240 };
+static const float FRAME_TIMER_SCALE = 0.004166667f;
+enum { ANIMATION_ROLL = 4, ANIMATION_RUN = 2 };
+
+// The key frame that position pos of an animation's frame list names. A
+// position or key-frame number beyond the record (a mod's file may name one)
+// reads as -1, which poses the rest angles.
+static int KeyFrameAt(const AnimationEntry* entry, uint16_t pos) {
+  if (pos >= ANIMATION_FRAME_LIMIT) return -1;
+  uint16_t key = entry->frames[pos];
+  return key < ANIMATION_KEYFRAME_LIMIT ? key : -1;
+}
+
+static float AngleAt(const float* angles, int key) { return key < 0 ? 0.0f : angles[key]; }
+
+// Positions pos + 1 of a frame list, or its loop position once the list is done.
+static uint16_t FollowingPosition(const AnimationEntry* entry, uint16_t pos) {
+  uint16_t following = (uint16_t)(pos + 1);
+  return following >= entry->frameCount ? entry->loopFrame : following;
+}
+
+static void AdvancePlayback(Animator* a) {
+  const AnimationEntry* cur = &a->animations[a->animation];
+  const AnimationEntry* next = &a->animations[a->nextAnimation];
+  a->frameTimer = (uint16_t)(a->frameTimer + next->speed);
+  if (a->frameTimer < FRAME_TIMER_STEP) return;
+  a->frameTimer = (uint16_t)(a->frameTimer - FRAME_TIMER_STEP);
+  a->frame = FollowingPosition(cur, a->frame);
+  if (a->animation == a->nextAnimation) {
+    a->nextFrame = FollowingPosition(cur, a->frame);
+  } else {
+    // The blend has reached the new animation's first entry.
+    a->animation = a->nextAnimation;
+    a->frame = 0;
+    a->nextFrame = FollowingPosition(next, 0);
+  }
+}
+
+static void MultiplyWorldOnto(Matrix3D* m) { MatrixMultiply(m, &MatrixWorld); }
+
+static void BuildNodeMatrices(const Animator* a) {
+  // A speed above 240 lets the timer run past a whole step; the weight stops
+  // at the next key frame rather than posing beyond it.
+  float f = (float)a->frameTimer * FRAME_TIMER_SCALE;
+  if (f > 1.0f) f = 1.0f;
+  int keyA = KeyFrameAt(&a->animations[a->animation], a->frame);
+  int keyB = KeyFrameAt(&a->animations[a->nextAnimation], a->nextFrame);
+  for (int i = 0; i < ANIMATION_NODE_LIMIT; ++i) {
+    const AnimationNode* node = &a->nodes[i];
+    float rz = (1.0f - f) * AngleAt(node->rotationZ, keyA) + f * AngleAt(node->rotationZ, keyB);
+    float ry = (1.0f - f) * AngleAt(node->rotationY, keyA) + f * AngleAt(node->rotationY, keyB);
+    float rx = (1.0f - f) * AngleAt(node->rotationX, keyA) + f * AngleAt(node->rotationX, keyB);
+    Matrix3D* rotation = &MatrixDravoNodeRotation[i];
+    IdentityMatrix(rotation);
+    MatrixWorldRotateZ(rz);
+    MultiplyWorldOnto(rotation);
+    MatrixWorldRotateY(ry);
+    MultiplyWorldOnto(rotation);
+    MatrixWorldRotateX(rx);
+    MultiplyWorldOnto(rotation);
+    // The rotation about the pivot: move the pivot to the origin, turn, move back.
+    Matrix3D* transform = &MatrixDravoNodeTransform[i];
+    IdentityMatrix(transform);
+    MatrixWorldTranslateXYZ(-node->pivotX, -node->pivotY, -node->pivotZ);
+    MultiplyWorldOnto(transform);
+    MatrixMultiply(transform, rotation);
+    MatrixWorldTranslateXYZ(node->pivotX, node->pivotY, node->pivotZ);
+    MultiplyWorldOnto(transform);
+  }
+}
+
+// MatrixObject = the product of the given node matrices over the chain that
+// starts at position start: the node, its parent, and so on up to the byte that
+// ends the run (or the end of the list, for a list whose last run is not closed).
+static void ComposeChain(const uint8_t* list, int length, int start, const Matrix3D* matrices) {
+  IdentityMatrix(&MatrixObject);
+  for (int q = start; q < length && list[q] < SKIN_CHAIN_MODE; ++q) {
+    if (list[q] < ANIMATION_NODE_LIMIT) MatrixMultiply(&MatrixObject, (Matrix3D*)&matrices[list[q]]);
+  }
+}
+
+static void SkinPlayerModel(const Animator* a) {
+  const uint8_t* list = a->skinList;
+  int length = list ? a->skinListLength : 0;
+  bool chain = false;
+  for (int p = 0; p < length; ++p) {
+    uint8_t node = list[p];
+    if (node == SKIN_CHAIN_MODE) {
+      chain = true;
+    } else if (node == SKIN_SINGLE_MODE) {
+      chain = false;
+    } else if (node >= ANIMATION_NODE_LIMIT) {
+      // A node number beyond the record poses nothing.
+    } else if (chain) {
+      ComposeChain(list, length, p, MatrixDravoNodeTransform);
+      SetPlayerVertexPositions(node);
+      ComposeChain(list, length, p, MatrixDravoNodeRotation);
+      SetPlayerVertexNormals(node);
+    } else {
+      MatrixObject = MatrixDravoNodeTransform[node];
+      SetPlayerVertexPositions(node);
+      MatrixObject = MatrixDravoNodeRotation[node];
+      SetPlayerVertexNormals(node);
+    }
+  }
+}
+
+void ProcessPlayerAnimation() {
+  AdvancePlayback(&DravoAni);
+  BuildNodeMatrices(&DravoAni);
+  SkinPlayerModel(&DravoAni);
+}
+
+// value x 128 truncated, of which the low eight bits are kept; a value beyond
+// any integer keeps 0 rather than converting out of range.
+static uint8_t SpeedFromValue(float value) {
+  float scaled = value * 128.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+  return (uint8_t)(int32_t)scaled;
+}
+
+void SetPlayerAnimation(unsigned char animation, float value) {
+  if (animation >= ANIMATION_LIMIT) return;
+  Animator* a = &DravoAni;
+  if (a->nextAnimation != animation) {
+    a->nextAnimation = animation;
+    a->nextFrame = 0;
+    a->frameTimer = 0;
+    // Leaving the roll needs no blend: the ball gives way to the body at once.
+    if (a->animation == ANIMATION_ROLL) {
+      a->animation = animation;
+      a->frame = 0;
+      PlayerJumpRotationX = 0;
+    }
+  }
+  if (animation == ANIMATION_RUN) {
+    a->animations[ANIMATION_RUN].speed = SpeedFromValue(value);
+  } else if (animation == ANIMATION_ROLL) {
+    PlayerJumpRotationX -= 0.3f * value;
+    if (PlayerJumpRotationX < 0) PlayerJumpRotationX = 6.2831855f;
+    a->animations[ANIMATION_ROLL].speed = SpeedFromValue(value);
+  }
+}
+
+// Writes the vertices of one node, rest pose times MatrixObject. Vertex
+// numbers beyond either model are skipped: the animation and the model may
+// come from different mods.
+static void TransformNodeVertices(int node, bool normals) {
+  if (node < 0 || node >= ANIMATION_NODE_LIMIT) return;
+  const AnimationNode* n = &DravoAni.nodes[node];
+  if (!n->vertexIndices || !DravoBaseModel.vertices || !DravoModel.vertices) return;
+  const float(*m)[4] = MatrixObject.m;
+  for (int i = 0; i < n->vertexCount; ++i) {
+    uint16_t v = n->vertexIndices[i];
+    if (v >= DravoBaseModel.vertexCount || v >= DravoModel.vertexCount) continue;
+    const VertexNormal* src = &DravoBaseModel.vertices[v];
+    VertexNormal* dst = &DravoModel.vertices[v];
+    float x = normals ? src->nx : src->x;
+    float y = normals ? src->ny : src->y;
+    float z = normals ? src->nz : src->z;
+    float tx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+    float ty = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+    float tz = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+    if (normals) {
+      dst->nx = tx;
+      dst->ny = ty;
+      dst->nz = tz;
+    } else {
+      dst->x = tx;
+      dst->y = ty;
+      dst->z = tz;
+    }
+  }
+}
+
+void SetPlayerVertexPositions(int node) { TransformNodeVertices(node, false); }
+void SetPlayerVertexNormals(int node) { TransformNodeVertices(node, true); }
+
+static void DrawWithObjectMatrix(TMF* model) {
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
+}
+
+void DrawModelDravo(float x, float y, float z, float yaw) {
+  SetRenderTexture(0, DravoTexture);
+  SetRenderState(RENDER_SPECULAR, 1);
+  IdentityMatrix(&MatrixObject);
+  if (DravoAni.animation != ANIMATION_ROLL) {
+    MatrixWorldRotateY(yaw);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldRotateZ(PlayerRotationZ);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldRotateX(PlayerRotationX);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldTranslateXYZ(x, y, z);
+    MultiplyWorldOnto(&MatrixObject);
+    DrawWithObjectMatrix(&DravoModel);
+  } else if (DravoAni.frame != 0) {
+    // Every roll entry but the first shows a solid ball, read as a blur of the spin.
+    MatrixWorldRotateY(yaw);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldTranslateXYZ(x, y, z);
+    MultiplyWorldOnto(&MatrixObject);
+    DrawWithObjectMatrix(&BallModel);
+  } else {
+    // The curled body spins about its point 5.4 above its origin, placed 3.8
+    // above the position, inside a see-through ball.
+    MatrixWorldTranslateXYZ(0, -5.4f, 0);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldRotateZ(PlayerJumpRotationX);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldTranslateXYZ(0, 3.8f, 0);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldRotateY(yaw);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldTranslateXYZ(x, y, z);
+    MultiplyWorldOnto(&MatrixObject);
+    DrawWithObjectMatrix(&DravoModel);
+    RenderMaterial.diffuse[3] = 0.25f;
+    SetRenderMaterial(&RenderMaterial);
+    IdentityMatrix(&MatrixObject);
+    MatrixWorldSetRotateY(yaw);
+    MultiplyWorldOnto(&MatrixObject);
+    MatrixWorldTranslateXYZ(x, y, z);
+    MultiplyWorldOnto(&MatrixObject);
+    DrawWithObjectMatrix(&BallModel);
+    RenderMaterial.diffuse[3] = 1.0f;
+    SetRenderMaterial(&RenderMaterial);
+  }
+  SetRenderState(RENDER_SPECULAR, 0);
+  DrawModelShadow(x, y, z, -30, 2.5f, 3.0f, yaw);
 }

@@ -2,6 +2,7 @@
 // animation with the skinned model that is drawn.
 #pragma once
 #include <cstdint>
+#include "assets/Reader.h"
 #include "coldet/ColDet.h"
 
 // One player's state; all quantities are per game frame.
@@ -36,7 +37,6 @@ void ResetPlayerRotation();
 // One step of the ten-frame blend of the drawn tilt towards the target, Z then X.
 void StepPlayerTilt();
 
-enum { ANIMATION_NODE_LIMIT = 36 };
 extern Matrix3D MatrixDravoNodeRotation[ANIMATION_NODE_LIMIT];   // each node's blended rotation
 extern Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];  // each node's rotation about its pivot
 

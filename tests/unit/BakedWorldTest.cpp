@@ -5,14 +5,14 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "DataFolder.h"
@@ -119,26 +119,6 @@ class BakedLevelTest : public testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(readOk_) << "the baked level is missing or malformed"; }
 
-  // Builds one collision model per cell from every layer of that cell, in
-  // block order, as the level loader does.
-  static std::vector<std::unique_ptr<CollisionModel3D>> BuildCollisionGrid(const BakedLevel& level) {
-    std::vector<std::unique_ptr<CollisionModel3D>> grid;
-    for (int r = 0; r < level.rows; r++) {
-      for (int c = 0; c < level.columns; c++) {
-        std::unique_ptr<CollisionModel3D> model(newCollisionModel3D(false));
-        for (int l = 0; l < level.layerCount; l++) {
-          const LevelBlock& block = level.Block(r, c, l);
-          for (size_t i = 0; i + 2 < block.indices.size(); i += 3)
-            model->addTriangle(&block.vertices[block.indices[i]].x, &block.vertices[block.indices[i + 1]].x,
-                               &block.vertices[block.indices[i + 2]].x);
-        }
-        model->finalize();
-        grid.push_back(std::move(model));
-      }
-    }
-    return grid;
-  }
-
   static BakedLevel* level_;
   static bool readOk_;
 };
@@ -146,10 +126,22 @@ class BakedLevelTest : public testing::Test {
 BakedLevel* BakedLevelTest::level_ = nullptr;
 bool BakedLevelTest::readOk_ = false;
 
-// A vertical ray at (x, z) through the cells whose closed squares hold the
-// point (one, two or four of them), keeping the hit nearest its start.
-bool CastVertical(const BakedLevel& level, const std::vector<std::unique_ptr<CollisionModel3D>>& grid, float x,
-                  float z, float startY, float direction, float length, float* hitY) {
+// The game's own loader reads the baked level and builds the collision grid
+// LCollision that the floor test and the shadows query.
+struct LoadedLevel {
+  LMF level{};
+  bool ok = false;
+  LoadedLevel() {
+    std::vector<uint8_t> bytes = ReadWholeFile(BakedPath("Levels/TestZone/Act1.lmf"));
+    ok = !bytes.empty() && ReadLevelModel(&level, bytes.data(), bytes.size());
+  }
+  ~LoadedLevel() { ReleaseLevelModel(&level); }
+};
+
+// A vertical ray at (x, z) through the collision models of the cells whose
+// closed squares hold the point (one, two or four of them), keeping the hit
+// nearest its start.
+bool CastVertical(const LMF& level, float x, float z, float startY, float direction, float length, float* hitY) {
   float cx = (x - level.originX) / 50.0f, cz = (z - level.originZ) / 50.0f;
   bool hit = false;
   float best = 0;
@@ -158,8 +150,8 @@ bool CastVertical(const BakedLevel& level, const std::vector<std::unique_ptr<Col
       if (r < 0 || c < 0 || r >= level.rows || c >= level.columns) continue;
       if (cx < c || cx > c + 1 || cz < r || cz > r + 1) continue;
       float origin[3] = {x, startY, z}, dir[3] = {0, direction, 0}, point[3];
-      if (!grid[(size_t)r * level.columns + c]->rayCollision(origin, dir, true, 0.0f, length)) continue;
-      grid[(size_t)r * level.columns + c]->getCollisionPoint(point, true);
+      if (!LCollision[r][c]->rayCollision(origin, dir, true, 0.0f, length)) continue;
+      LCollision[r][c]->getCollisionPoint(point, true);
       float distance = std::fabs(point[1] - startY);
       if (!hit || distance < best) best = distance, *hitY = point[1];
       hit = true;
@@ -245,34 +237,44 @@ TEST_F(BakedLevelTest, VertexNormalsMatchTheirFacesAndFacesShowTheirTop) {
 // the outline of the grid, which belong to one triangle.
 TEST_F(BakedLevelTest, SurfaceIsClosedWithoutCracks) {
   const BakedLevel& level = *level_;
-  using Point = std::tuple<float, float, float>;
-  std::map<std::pair<Point, Point>, int> directed;
-  for (const LevelBlock& block : level.blocks) {
-    for (size_t i = 0; i + 2 < block.indices.size(); i += 3) {
-      for (int k = 0; k < 3; k++) {
-        const VertexNormal& a = block.vertices[block.indices[i + k]];
-        const VertexNormal& b = block.vertices[block.indices[i + (k + 1) % 3]];
-        directed[{Point(a.x, a.y, a.z), Point(b.x, b.y, b.z)}]++;
-      }
+  // An edge is the exact bits of its start and end points.
+  using Edge = std::array<uint32_t, 6>;
+  struct EdgeHash {
+    size_t operator()(const Edge& e) const {
+      size_t h = 1469598103934665603ull;
+      for (uint32_t word : e) h = (h ^ word) * 1099511628211ull;
+      return h;
     }
-  }
+  };
+  auto makeEdge = [](const VertexNormal& a, const VertexNormal& b) {
+    Edge e;
+    std::memcpy(&e[0], &a.x, 12);
+    std::memcpy(&e[3], &b.x, 12);
+    return e;
+  };
+  auto reversed = [](const Edge& e) { return Edge{e[3], e[4], e[5], e[0], e[1], e[2]}; };
+  std::unordered_map<Edge, int, EdgeHash> directed;
+  for (const LevelBlock& block : level.blocks)
+    for (size_t i = 0; i + 2 < block.indices.size(); i += 3)
+      for (int k = 0; k < 3; k++)
+        directed[makeEdge(block.vertices[block.indices[i + k]], block.vertices[block.indices[i + (k + 1) % 3]])]++;
+
   float x0 = level.originX, x1 = level.originX + 50.0f * level.columns;
   float z0 = level.originZ, z1 = level.originZ + 50.0f * level.rows;
+  auto coordinate = [](uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
   int open = 0;
   for (const auto& [edge, uses] : directed) {
     ASSERT_EQ(uses, 1) << "an edge is used twice in the same direction";
-    if (directed.count({edge.second, edge.first})) continue;
-    auto onOutline = [&](const Point& p) {
-      float x = std::get<0>(p), z = std::get<2>(p);
-      return x == x0 || x == x1 || z == z0 || z == z1;
-    };
-    bool outline = onOutline(edge.first) && onOutline(edge.second) &&
-                   (std::get<0>(edge.first) == std::get<0>(edge.second) ||
-                    std::get<2>(edge.first) == std::get<2>(edge.second));
+    if (directed.count(reversed(edge))) continue;
+    float ax = coordinate(edge[0]), az = coordinate(edge[2]), bx = coordinate(edge[3]), bz = coordinate(edge[5]);
+    bool outline = (ax == bx && (ax == x0 || ax == x1)) || (az == bz && (az == z0 || az == z1));
     if (!outline && open++ < 5)
-      ADD_FAILURE() << "open edge from (" << std::get<0>(edge.first) << ", " << std::get<1>(edge.first) << ", "
-                    << std::get<2>(edge.first) << ") to (" << std::get<0>(edge.second) << ", "
-                    << std::get<1>(edge.second) << ", " << std::get<2>(edge.second) << ")";
+      ADD_FAILURE() << "open edge from (" << ax << ", " << coordinate(edge[1]) << ", " << az << ") to (" << bx
+                    << ", " << coordinate(edge[4]) << ", " << bz << ")";
   }
   EXPECT_EQ(open, 0);
 }
@@ -281,17 +283,18 @@ TEST_F(BakedLevelTest, SurfaceIsClosedWithoutCracks) {
 // models: over a 5-unit lattice (which hits cell borders, grid lines and
 // shared corners head on) a ray from 10 units above the lowest surface must
 // land on it, and at the origin that surface is flat ground at y = 0.
-TEST_F(BakedLevelTest, VerticalRaysFindTheGroundEverywhere) {
-  const BakedLevel& level = *level_;
-  std::vector<std::unique_ptr<CollisionModel3D>> grid = BuildCollisionGrid(level);
+TEST(BakedLevel, VerticalRaysFindTheGroundEverywhere) {
+  LoadedLevel loaded;
+  ASSERT_TRUE(loaded.ok) << "the game's loader refuses the baked level";
+  const LMF& level = loaded.level;
   int misses = 0;
   float x1 = level.originX + 50.0f * level.columns, z1 = level.originZ + 50.0f * level.rows;
   for (float z = level.originZ + 5.0f; z < z1 - 1.0f; z += 5.0f) {
     for (float x = level.originX + 5.0f; x < x1 - 1.0f; x += 5.0f) {
       float ground = 0, landed = 0;
       // From below, the first surface met is the ground under any platform.
-      bool found = CastVertical(level, grid, x, z, -500.0f, 1.0f, 2000.0f, &ground);
-      bool hit = found && CastVertical(level, grid, x, z, ground + 10.0f, -1.0f, 20.0f, &landed);
+      bool found = CastVertical(level, x, z, -500.0f, 1.0f, 2000.0f, &ground);
+      bool hit = found && CastVertical(level, x, z, ground + 10.0f, -1.0f, 20.0f, &landed);
       if (!hit || std::fabs(landed - ground) > 1e-3f) {
         if (misses++ < 5) ADD_FAILURE() << "no ground under (" << x << ", " << z << ")";
       }
@@ -300,16 +303,17 @@ TEST_F(BakedLevelTest, VerticalRaysFindTheGroundEverywhere) {
   EXPECT_EQ(misses, 0);
 
   float origin = 1;
-  ASSERT_TRUE(CastVertical(level, grid, 0.0f, 0.0f, 10.0f, -1.0f, 20.0f, &origin));
+  ASSERT_TRUE(CastVertical(level, 0.0f, 0.0f, 10.0f, -1.0f, 20.0f, &origin));
   EXPECT_EQ(origin, 0.0f);
 }
 
 // The first game lays out six rings at y 5, four at y 12 and a spring at
 // (-80, 1.5, 50) around the start: each must stand on or above the ground,
 // the rings with room to spare under their lowest point.
-TEST_F(BakedLevelTest, StartObjectsStandAboveTheGround) {
-  const BakedLevel& level = *level_;
-  std::vector<std::unique_ptr<CollisionModel3D>> grid = BuildCollisionGrid(level);
+TEST(BakedLevel, StartObjectsStandAboveTheGround) {
+  LoadedLevel loaded;
+  ASSERT_TRUE(loaded.ok) << "the game's loader refuses the baked level";
+  const LMF& level = loaded.level;
   TMF ring{}, spring{};
   std::vector<uint8_t> ringBytes = ReadWholeFile(BakedPath("Objects/General/Ring.tmf"));
   std::vector<uint8_t> springBytes = ReadWholeFile(BakedPath("Objects/General/Spring.tmf"));
@@ -331,7 +335,7 @@ TEST_F(BakedLevelTest, StartObjectsStandAboveTheGround) {
   for (Placed& object : objects) {
     object.bottom = object.y + lowest(object.ring ? ring : spring);
     float ground = 0;
-    ASSERT_TRUE(CastVertical(level, grid, object.x, object.z, object.y, -1.0f, 40.0f, &ground))
+    ASSERT_TRUE(CastVertical(level, object.x, object.z, object.y, -1.0f, 40.0f, &ground))
         << "no ground under (" << object.x << ", " << object.z << ")";
     if (object.ring)
       EXPECT_GT(object.bottom - ground, 0.5f) << "ring at (" << object.x << ", " << object.z << ")";

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CollisionGrid.h"
+#include "platform/Math.h"
+#include "world/Collision.h"
+#include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
 
@@ -121,4 +128,87 @@ TEST(Objects, CreateObjectSlotChoice) {
   EXPECT_EQ(TempObjectPos, 1000);
   EXPECT_EQ(LevelObjects[1000].kind, OBJECT_RING);
   EXPECT_EQ(LevelObjects[1000].inUse, 1);
+}
+
+namespace {
+
+class Shadow : public testing::Test {
+ protected:
+  void SetUp() override {
+    // A flat floor at y 0 over a 4 x 4 grid from the origin; the first cell's
+    // floor reaches far before the grid.
+    GridCells cells = EmptyGridCells(4, 4);
+    AddFlatSquare(&cells[0][0], -500, -500, 50, 50, 0);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if (r || c) AddFlatSquare(&cells[r][c], 50.0f * c, 50.0f * r, 50.0f * (c + 1), 50.0f * (r + 1), 0);
+    BuildCollisionGrid(4, 4, 0, 0, cells);
+  }
+  void TearDown() override { ReleaseLevelModel(&LevelModel); }
+};
+
+}  // namespace
+
+// A ring's shadow (half extents 2 and 1) keeps its size up to 15 units below
+// the point 1 under the ring, shrinks beyond, fades past 22.5 and is gone past
+// the search's end 29 units under the ring.
+TEST_F(Shadow, SizeAndAlphaByHeight) {
+  struct Case { float height; bool drawn; float halfWidth, halfDepth; uint32_t alpha; } cases[] = {
+      {10, true, 2.0f, 1.0f, 127},
+      {20, true, 1.468f, 0.734f, 127},
+      {25, true, 0.8013f, 0.4007f, 102},
+      {31, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    VertexColour quad[4] = {};
+    bool drawn = PlaceModelShadow(60, c.height, 70, -30, 2, 1, 0, quad);
+    ASSERT_EQ(drawn, c.drawn) << c.height;
+    EXPECT_EQ(Collided, c.drawn ? 1 : 0);
+    if (!drawn) continue;
+    EXPECT_NEAR(quad[3].x, c.halfWidth, 1e-3f) << c.height;
+    EXPECT_NEAR(quad[0].z, c.halfDepth, 1e-3f) << c.height;
+    EXPECT_EQ(quad[0].x, -quad[3].x);
+    EXPECT_EQ(quad[3].z, -quad[0].z);
+    for (const VertexColour& v : quad) {
+      EXPECT_EQ(v.colour, (c.alpha << 24) | 0x010101u) << c.height;
+      EXPECT_EQ(v.y, 0.0f);
+    }
+    EXPECT_EQ(quad[0].u, 0.05f);
+    EXPECT_EQ(quad[3].v, 0.99f);
+    // Placed on the floor point, lifted by a hundredth of the unscaled half depth.
+    EXPECT_NEAR(MatrixObject.m[3][0], 60, 1e-4f);
+    EXPECT_NEAR(MatrixObject.m[3][1], 0.01f, 1e-6f);
+    EXPECT_NEAR(MatrixObject.m[3][2], 70, 1e-4f);
+  }
+}
+
+// The shadow turns with its owner's yaw and lies on a tilted floor.
+TEST_F(Shadow, TurnsWithYawAndTiltsToTheFloor) {
+  VertexColour quad[4];
+  ASSERT_TRUE(PlaceModelShadow(60, 5, 70, -30, 2, 1, 1.5707964f, quad));
+  // A quarter turn about y takes the quad's x axis to -z.
+  EXPECT_NEAR(MatrixObject.m[0][0], 0, 1e-6f);
+  EXPECT_NEAR(MatrixObject.m[0][2], -1, 1e-6f);
+
+  // A floor rising along x: y = 0.5 x, normal (-1, 2, 0) / sqrt 5.
+  GridCells cells = EmptyGridCells(1, 1);
+  cells[0][0].push_back({{0, 0, 0, 0, 0, 50, 50, 25, 0}});
+  cells[0][0].push_back({{50, 25, 0, 0, 0, 50, 50, 25, 50}});
+  BuildCollisionGrid(1, 1, 0, 0, cells);
+  ASSERT_TRUE(PlaceModelShadow(20, 15, 20, -30, 2, 1, 0, quad));
+  // The quad's own x axis follows the slope's rise.
+  float ax = MatrixObject.m[0][0], ay = MatrixObject.m[0][1];
+  EXPECT_NEAR(ay / ax, 0.5f, 1e-4f);
+  EXPECT_NEAR(MatrixObject.m[3][1], 10.01f, 1e-3f);
+}
+
+TEST_F(Shadow, NoneFarBeforeTheGrid) {
+  VertexColour quad[4];
+  // The first cell's floor lies under both points; only the window decides.
+  EXPECT_TRUE(PlaceModelShadow(-99, 5, 10, -30, 2, 1, 0, quad));
+  EXPECT_FALSE(PlaceModelShadow(-101, 5, 10, -30, 2, 1, 0, quad));
+  EXPECT_EQ(Collided, 0);
+  EXPECT_FALSE(PlaceModelShadow(10, 5, -101, -30, 2, 1, 0, quad));
+  EXPECT_FALSE(PlaceModelShadow(NAN, 5, 10, -30, 2, 1, 0, quad));
+  EXPECT_FALSE(PlaceModelShadow(10, INFINITY, 10, -30, 2, 1, 0, quad));
 }

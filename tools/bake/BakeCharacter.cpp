@@ -96,7 +96,7 @@ float ScaleShade(float u, float v, float cellsU, float cellsV) {
   if (row & 1) x += 0.5f;
   float fx = x - std::floor(x) - 0.5f, fy = y - std::floor(y) - 0.5f;
   float edge = Step(0.28f, 0.5f, std::sqrt(fx * fx + fy * fy));
-  return 1.0f - 0.10f * edge - 0.05f * Hash((int)std::floor(x), row);
+  return 1.0f - 0.07f * edge - 0.05f * Hash((int)std::floor(x), row);
 }
 
 float Pi() { return 3.14159265f; }
@@ -120,7 +120,10 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
       float edge = 0.30f - 0.07f * std::sin(theta);
       Colour skin = Mix(kBlue, kDeepBlue, Step(0.6f, 0.95f, v));
       skin = Scale(skin, ScaleShade(u, v, 16, 10));
-      Colour belly = Scale(kCream, 1.0f - 0.08f * Step(0.35f, 0.5f, std::fabs(std::fmod(v * 14, 1.0f) - 0.5f)));
+      // Plates across the belly: bands of its height (v from the pole times
+      // the sine of the angle runs up the front).
+      float height = v * std::sin(theta) + 0.5f;
+      Colour belly = Scale(kCream, 1.0f - 0.10f * Step(0.38f, 0.5f, std::fabs(std::fmod(height * 9, 1.0f) - 0.5f)));
       return Mix(skin, belly, Step(edge + 0.02f, edge - 0.02f, v));
     }
     case REGION_HEAD: {
@@ -133,8 +136,8 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
     case REGION_SNOUT: {
       Colour base = Mix(kCream, kBlue, Step(0.5f, 0.8f, v));
       // Two nostrils above the tip and a smile below it.
-      float nostril = std::fmin(SpotDistance(u, v, 0.18f, 0.22f, 2.5f), SpotDistance(u, v, 0.32f, 0.22f, 2.5f));
-      Colour c = Mix(base, kInk, Step(0.06f, 0.035f, nostril));
+      float nostril = std::fmin(SpotDistance(u, v, 0.19f, 0.26f, 1.2f), SpotDistance(u, v, 0.31f, 0.26f, 1.2f));
+      Colour c = Mix(base, kInk, Step(0.05f, 0.03f, nostril));
       float smileV = 0.40f + 0.05f * std::cos((u - 0.75f) * 2 * Pi() * 1.6f);
       bool lower = std::sin(theta) < -0.35f;
       if (lower) c = Mix(c, kInk, Step(0.03f, 0.012f, std::fabs(v - smileV)));

@@ -104,8 +104,8 @@ const int kCell = kFontSize * 21 / 128;
 const float kWidthFactor = 0.75f;
 const float kInkCentreX = kCell * 10.0f / 12.8f * 0.5f;
 const float kMaxInkWidth = 26.0f;
-const float kCapPixels = 30.0f;
-const float kTopPadding = 5.0f;
+const float kCapPixels = 29.0f;
+const float kTopPadding = 4.0f;
 const float kOutlineRadius = 1.6f;
 
 // The codepoint drawn for glyph g: A-Z, 0-9, then the bracket used around values.
@@ -118,12 +118,12 @@ int GlyphCodepoint(int glyph) {
 }  // namespace
 
 bool BakeFontTexture(const std::string& out, const BakeFont* font) {
-  // Rows past the texture's bottom edge are drawn into this taller map, and
-  // only the part inside the texture is kept.
-  const int mapHeight = 7 * kCell;
-  std::vector<float> coverage((size_t)kFontSize * mapHeight, 0.0f);
+  std::vector<uint8_t> pixels((size_t)kFontSize * kFontSize * 4, 0);
   float scaleY = GetCapScale(font, kCapPixels);
   for (int glyph = 1; glyph <= kGlyphCount; glyph++) {
+    // Each glyph is drawn into a cell of its own, so a descender or the rim
+    // never reaches a neighbouring cell; the cell keeps a clear border.
+    std::vector<float> coverage((size_t)kCell * kCell, 0.0f);
     int codepoint = GlyphCodepoint(glyph);
     float scaleX = scaleY * kWidthFactor;
     int box[4];
@@ -134,34 +134,30 @@ bool BakeFontTexture(const std::string& out, const BakeFont* font) {
       GetCodepointBox(font, codepoint, scaleX, scaleY, box);
       inkWidth = (float)(box[2] - box[0]);
     }
-    int column = (glyph - 1) % 6, row = (glyph - 1) / 6;
-    float penX = column * kCell + kInkCentreX - inkWidth * 0.5f - box[0];
-    float baseline = row * kCell + kTopPadding + kCapPixels;
-    DrawCodepoint(font, codepoint, scaleX, scaleY, penX, baseline, coverage.data(), kFontSize, mapHeight);
-  }
-  std::vector<float> outline = DilateCoverage(coverage, kFontSize, mapHeight, kOutlineRadius);
+    float penX = kInkCentreX - inkWidth * 0.5f - box[0];
+    DrawCodepoint(font, codepoint, scaleX, scaleY, penX, kTopPadding + kCapPixels, coverage.data(), kCell, kCell);
+    std::vector<float> outline = DilateCoverage(coverage, kCell, kCell, kOutlineRadius);
 
-  // White ink over a thin dark rim, so the text reads over the bright sky
-  // of the title screen as well as over black; the text colours tint the white.
-  std::vector<uint8_t> pixels((size_t)kFontSize * kFontSize * 4, 0);
-  for (int y = 0; y < kFontSize; y++) {
-    for (int x = 0; x < kFontSize; x++) {
-      size_t i = (size_t)y * kFontSize + x;
-      float ink = coverage[i];
-      float alpha = std::fmax(ink, 0.8f * outline[i]);
-      uint8_t* p = &pixels[i * 4];
-      float white = alpha > 0 ? ink / alpha : 0;
-      p[0] = p[1] = p[2] = (uint8_t)std::lround(white * 255);
-      p[3] = (uint8_t)std::lround(alpha * 255);
+    // White ink over a thin dark rim, so the text reads over the bright sky
+    // of the title screen as well as over black; the text colours tint the white.
+    int left = (glyph - 1) % 6 * kCell, top = (glyph - 1) / 6 * kCell;
+    for (int y = 1; y < kCell - 1; y++) {
+      // The seventh row starts inside the texture and runs past its bottom
+      // edge: only the part that fits is kept.
+      if (top + y >= kFontSize) break;
+      for (int x = 1; x < kCell - 1; x++) {
+        size_t i = (size_t)y * kCell + x;
+        float ink = coverage[i];
+        float alpha = std::fmax(ink, 0.8f * outline[i]);
+        uint8_t* p = &pixels[((size_t)(top + y) * kFontSize + left + x) * 4];
+        float white = alpha > 0 ? ink / alpha : 0;
+        p[0] = p[1] = p[2] = (uint8_t)std::lround(white * 255);
+        p[3] = (uint8_t)std::lround(alpha * 255);
+      }
     }
   }
   // Glyph 0 (the blank) samples texture coordinate (0, 0); with repeat
   // wrapping and linear filtering that blends the four corner texels, which
-  // must therefore stay clear.
-  const int corners[4][2] = {{0, 0}, {kFontSize - 1, 0}, {0, kFontSize - 1}, {kFontSize - 1, kFontSize - 1}};
-  for (const auto& corner : corners) {
-    uint8_t* p = &pixels[((size_t)corner[1] * kFontSize + corner[0]) * 4];
-    p[0] = p[1] = p[2] = p[3] = 0;
-  }
+  // the clear cell borders and the unused right-hand column keep empty.
   return WritePng(out + "/Data/Title/MText.png", kFontSize, kFontSize, pixels.data());
 }

@@ -380,26 +380,24 @@ void BuildPlatforms(LevelBuild* level) {
   }
 }
 
-// The .lmf bytes: header, layer textures, then row by row, column by column,
-// layer by layer, one block each.
-bool WriteLevel(const std::string& path, const LevelBuild& level) {
-  std::vector<uint8_t> bytes;
-  WriteU8(&bytes, LAYER_COUNT);
-  WriteU16(&bytes, kCells);
-  WriteU16(&bytes, kCells);
-  WriteFloat(&bytes, kOrigin);
-  WriteFloat(&bytes, kOrigin);
-  WriteU8(&bytes, 0);
-  for (int layer = 0; layer < LAYER_COUNT; layer++) WriteU8(&bytes, (uint8_t)layer);
-  for (const Mesh& block : level.blocks) {
+// Hands the blocks to the level writer: header, layer textures, then one
+// block per layer of each cell.
+bool WriteLevel(const std::string& path, LevelBuild* level) {
+  LevelSource source;
+  source.layerCount = LAYER_COUNT;
+  source.columns = kCells;
+  source.rows = kCells;
+  source.originX = kOrigin;
+  source.originZ = kOrigin;
+  for (int layer = 0; layer < LAYER_COUNT; layer++) source.layerTexture[layer] = (uint8_t)layer;
+  source.blocks.resize(level->blocks.size());
+  for (size_t i = 0; i < level->blocks.size(); i++) {
+    Mesh& block = level->blocks[i];
     if (block.vertices.size() > 65535 || block.indices.size() > 65535) return false;
-    WriteU16(&bytes, (uint16_t)block.vertices.size());
-    for (const VertexNormal& v : block.vertices)
-      for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) WriteFloat(&bytes, f);
-    WriteU16(&bytes, (uint16_t)block.indices.size());
-    for (uint16_t index : block.indices) WriteU16(&bytes, index);
+    source.blocks[i].vertices.swap(block.vertices);
+    source.blocks[i].indices.swap(block.indices);
   }
-  return MakeParentDirs(path) && WriteBytesFile(bytes, path.c_str());
+  return MakeParentDirs(path) && WriteLevelModelFile(&source, path.c_str());
 }
 
 bool WritePicture(const std::string& path, const Picture& picture) {
@@ -415,7 +413,7 @@ bool BakeLevel(const std::string& out) {
   level.seen.resize(level.blocks.size());
   BuildGround(&level);
   BuildPlatforms(&level);
-  if (!WriteLevel(zone + "Act1.lmf", level)) return false;
+  if (!WriteLevel(zone + "Act1.lmf", &level)) return false;
 
   Picture (*textures[LAYER_COUNT])() = {MakeGrassTexture, MakeCheckerTexture, MakeRockTexture,
                                         MakeDirtTexture,  MakeSandTexture,    MakeStoneTexture};
