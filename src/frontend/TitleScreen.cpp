@@ -10,8 +10,7 @@
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "world/Level.h"
-// WIP: world/Player.h and assets/Reader.h both define ANIMATION_NODE_LIMIT for now.
-void SetPlayerAnimation(unsigned char animation, float value);
+#include "world/Player.h"
 
 int32_t TitleScreenMode = TITLE_INTRO;
 int32_t TtlTime = 0;
