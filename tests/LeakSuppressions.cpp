@@ -13,7 +13,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libSDL2\n"
          "leak:libdbus\n"
          "leak:libglapi.so\n"
-         // Allocations made inside Mesa's drawing code (built without frame
+         // Allocations inside Mesa's drawing code (built without frame
          // pointers) unwind to a bogus frame in the UBSan runtime.
          "leak:libubsan.so\n";
 }

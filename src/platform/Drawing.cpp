@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "assets/Reader.h"
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
 #include "platform/Math.h"
@@ -121,8 +122,10 @@ bool InitScreen() {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
 
-  // The four start-up textures (background, Dravo, logo, shadow) are loaded
-  // here once the texture loader exists.
+  LoadTexture(&BGTexture, "Data/Levels/TestZone/BG.png", false);
+  LoadTexture(&DravoTexture, "Data/Characters/Dravo.png", false);
+  LoadTexture(&LogoTexture, "Data/Title/Logo.png", false);
+  LoadTexture(&ShadowTexture, "Data/Objects/Shadow.png", false);
 
   // Every fragment passes the alpha test until a caller raises the reference.
   SetRenderState(RENDER_ALPHATEST, 1);

@@ -100,7 +100,8 @@ TEST_F(DrawingTest, InitScreenSetsUpTheDevice) {
   glGetFloatv(GL_ALPHA_TEST_REF, v);
   EXPECT_EQ(v[0], 0.0f);
 
-  // GL's default texture took the filters; no other texture exists yet.
+  // GL's default texture took the filters, not the textures loaded later.
+  glBindTexture(GL_TEXTURE_2D, 0);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
   EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
 

@@ -1,0 +1,172 @@
+#include "E2E.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+static std::string BinaryDir() {
+  const char* dir = getenv("KELTO_BINARY_DIR");
+  return dir ? dir : ".";
+}
+
+// Runs a shell command and returns its standard output; status -1 on failure.
+static std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  int rc = pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+static std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+bool StartGame(GameProcess* game, bool copyData) {
+  char pattern[] = "/tmp/kelto-e2e-XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  game->folder = pattern;
+  fs::path data = fs::path(BinaryDir()) / "game" / "Data";
+  std::error_code error;
+  if (copyData && fs::is_directory(data, error))
+    fs::copy(data, fs::path(game->folder) / "Data", fs::copy_options::recursive, error);
+
+  std::string binary = BinaryDir() + "/kelto3d";
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (chdir(game->folder.c_str()) != 0) _exit(127);
+    execl(binary.c_str(), binary.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  game->pid = pid;
+  return true;
+}
+
+// True (and the status stored) when the game has already ended.
+static bool CheckGameEnded(GameProcess* game) {
+  if (game->pid <= 0) return true;
+  int status = 0;
+  if (waitpid(game->pid, &status, WNOHANG) != game->pid) return false;
+  game->pid = -1;
+  game->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+bool FindGameWindow(GameProcess* game, int timeoutMs) {
+  // Polls rather than xdotool's --sync, so a game that dies at start-up
+  // ends the wait at once.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (CheckGameEnded(game)) return false;
+    std::string out = RunCommand("xdotool search --onlyvisible --name 'Kelto-Dravo 3D' 2>/dev/null");
+    std::istringstream lines(out);
+    std::string first;
+    std::getline(lines, first);
+    game->windowId = Trim(first);
+    if (!game->windowId.empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string GetWindowTitle(const GameProcess& game) {
+  return Trim(RunCommand("xdotool getwindowname " + game.windowId + " 2>/dev/null"));
+}
+
+static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
+  if (game.windowId.empty()) return false;
+  // xdotool now and then fails to reach a window that has just appeared on a
+  // busy X server; a failed attempt sent nothing, so trying again is safe.
+  std::string command =
+      std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    int status = 0;
+    RunCommand(command, &status);
+    if (status == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+bool PressKey(const GameProcess& game, const std::string& key) { return SendKey(game, "key", key); }
+bool HoldKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keydown", key); }
+bool ReleaseKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keyup", key); }
+
+// Reads a binary PPM (P6, maxval 255) as written by ImageMagick.
+static bool ReadPpm(const std::string& path, Screenshot* shot) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> shot->width >> shot->height >> maxval;
+  if (!in || magic != "P6" || maxval != 255 || shot->width <= 0 || shot->height <= 0) return false;
+  in.get();  // the single whitespace before the pixels
+  shot->rgb.resize((size_t)shot->width * shot->height * 3);
+  in.read((char*)shot->rgb.data(), (std::streamsize)shot->rgb.size());
+  return (size_t)in.gcount() == shot->rgb.size();
+}
+
+bool TakeScreenshot(const GameProcess& game, Screenshot* shot, bool root) {
+  std::string target = root ? "root" : game.windowId;
+  if (target.empty()) return false;
+  std::string path = game.folder + "/../" + fs::path(game.folder).filename().string() + ".ppm";
+  int status = 0;
+  RunCommand("import -window " + target + " -depth 8 ppm:" + path + " 2>/dev/null", &status);
+  bool ok = status == 0 && ReadPpm(path, shot);
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return ok;
+}
+
+Rgb GetScreenshotPixel(const Screenshot& shot, int x, int y) {
+  if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return {0, 0, 0};
+  const uint8_t* p = &shot.rgb[((size_t)y * shot.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+int WaitForGameExit(GameProcess* game, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!CheckGameEnded(game)) {
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return game->exitStatus;
+}
+
+void StopGame(GameProcess* game) {
+  if (game->pid > 0) {
+    kill(game->pid, SIGKILL);
+    waitpid(game->pid, nullptr, 0);
+    game->pid = -1;
+  }
+  if (!game->folder.empty()) {
+    std::error_code ignored;
+    fs::remove_all(game->folder, ignored);
+    game->folder.clear();
+  }
+}
+
+std::string ReadGameFile(const GameProcess& game, const std::string& name) {
+  std::ifstream in(fs::path(game.folder) / name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}

@@ -1,0 +1,57 @@
+// Drives the real game binary under the current X display: a scratch working
+// folder, the process, its window (found with xdotool), real key presses,
+// screenshots (ImageMagick import) and the exit status.
+//
+//   GameProcess game;
+//   ASSERT_TRUE(StartGame(&game));          // in a fresh folder with the baked Data
+//   ASSERT_TRUE(FindGameWindow(&game));
+//   PressKey(game, "Escape");
+//   EXPECT_EQ(WaitForGameExit(&game, 10000), 0);
+//   StopGame(&game);                         // kills if still running, removes the folder
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameProcess {
+  pid_t pid = -1;
+  std::string folder;    // the game's working directory
+  std::string windowId;  // X window id, once found
+  int exitStatus = -1;   // set by WaitForGameExit
+};
+
+// Makes a scratch folder, copies $KELTO_BINARY_DIR/game/Data into it when
+// the data has been baked, and starts $KELTO_BINARY_DIR/kelto3d there.
+bool StartGame(GameProcess* game, bool copyData = true);
+// Waits up to timeoutMs for the visible window titled "Kelto-Dravo 3D..." and
+// stores its id. False at once when the game has ended (exitStatus is then set).
+bool FindGameWindow(GameProcess* game, int timeoutMs = 20000);
+// The window's title as X reports it.
+std::string GetWindowTitle(const GameProcess& game);
+// Key presses sent to the game's window; names are xdotool's ("Escape", "F4", "Return").
+bool PressKey(const GameProcess& game, const std::string& key);
+bool HoldKey(const GameProcess& game, const std::string& key);
+bool ReleaseKey(const GameProcess& game, const std::string& key);
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // rows top first, 3 bytes a pixel
+};
+struct Rgb {
+  uint8_t r, g, b;
+};
+// Captures the game's window (or, with root, the whole screen).
+bool TakeScreenshot(const GameProcess& game, Screenshot* shot, bool root = false);
+// (0, 0) is the top-left corner; outside the picture gives black.
+Rgb GetScreenshotPixel(const Screenshot& shot, int x, int y);
+
+// The exit status, or -1 when the game did not end within timeoutMs or died
+// from a signal.
+int WaitForGameExit(GameProcess* game, int timeoutMs);
+// Kills the game if it still runs and removes its folder.
+void StopGame(GameProcess* game);
+// The contents of a file in the game's folder ("" when missing).
+std::string ReadGameFile(const GameProcess& game, const std::string& name);
