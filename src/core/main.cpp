@@ -9,6 +9,7 @@
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "world/Level.h"
 
 int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
@@ -27,6 +28,14 @@ int main(int argc, char** argv) {
   if (!CreateEngineWindow()) {
     QuitMessage = 1;
     GameRunning = false;
+  }
+
+  // Every texture needs the GL context, and without a window no frame runs,
+  // so the asset sets load only after a good start.
+  if (GameRunning) {
+    LoadObjectAssets();
+    LoadLevelAssets();
+    LoadFontAssets();
   }
 
   if (Settings.skipStartMenu) GameMode = 1;
