@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
     GameRunning = false;
   }
 
-  // Every texture needs the GL context, and without a window no frame runs,
-  // so the asset sets load only after a good start.
+      // GameMode 0 runs the title screen's frame and 1 the main game's; any
+      // other value runs nothing. A mode set during a frame counts from the next.
+      if (GameMode == 0)
+        ProcessTitleScreen();
+      else if (GameMode == 1)
+        ProcessMainGame();
   if (GameRunning) {
     LoadObjectAssets();
     LoadLevelAssets();
@@ -51,9 +55,15 @@ int main(int argc, char** argv) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
+<<<<<<< HEAD
       // GameMode 0 runs the title screen's frame and 1 the main game's; each
       // joins here when it is built.
       if (GameMode == 0) ProcessTitleScreen();
+=======
+      // GameMode 0 runs the title screen's frame and 1 the main game's; the
+      // title screen joins here when it is built.
+      if (GameMode == 1) ProcessMainGame();
+>>>>>>> main
     }
   }
 

@@ -49,3 +49,31 @@ void SetPlayerVertexPositions(int node);
 void SetPlayerVertexNormals(int node);
 // Draws the player (standing, ball, or curled in a see-through ball) and its shadow.
 void DrawModelDravo(float x, float y, float z, float yaw);
+
+// ---- Control and movement: keys, physics step, chase camera, debug mode ----
+
+extern int32_t Debug;        // 1 while the free-flying debug mode is on
+extern int32_t DebugEn;      // 1 allows left Shift to toggle Debug
+extern int32_t PausePressed; // 1 on the frame Enter goes down (the pause toggles once per press)
+
+// How far under the level's lowest point a falling player is put back at the start.
+constexpr float PLAYER_FALL_LIMIT = 1000.0f;
+
+// Reads the keys into MGameInput and turns them into a heading and jump
+// request (or, in debug mode, moves the player and camera directly). Leaves
+// held states in MGameInput for the rest of the frame.
+void ProcessPlayerInput();
+// One physics step of the active player: speed, turning, gravity, the floor
+// test, the move, the chase camera and the animation request.
+void ProcessPlayerMovement();
+// Orbits the camera on Z and X, aims it at the player and keeps it 32..60 units away.
+void ProcessPlayerCamera();
+// Rotates (x, y, z) in place by the target tilt; leaves the product in MatrixObject.
+void HandlePlayerRotation(float* x, float* y, float* z);
+// Runs in place of the physics in debug mode; the keys already moved everything.
+void ProcessDebugMode();
+// The lowest y of any level vertex (0 for an empty level), computed once per level.
+float FindLevelLowestY();
+// Puts a player who fell PLAYER_FALL_LIMIT under the level back at the start,
+// at rest, with the camera behind it. True when it did.
+bool ResetFallenPlayer();
