@@ -30,12 +30,8 @@ int main(int argc, char** argv) {
     GameRunning = false;
   }
 
-      // GameMode 0 runs the title screen's frame and 1 the main game's; any
-      // other value runs nothing. A mode set during a frame counts from the next.
-      if (GameMode == 0)
-        ProcessTitleScreen();
-      else if (GameMode == 1)
-        ProcessMainGame();
+  // The asset sets need the GL context for their textures, so a failed
+  // start skips them.
   if (GameRunning) {
     LoadObjectAssets();
     LoadLevelAssets();
@@ -55,15 +51,12 @@ int main(int argc, char** argv) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
-<<<<<<< HEAD
-      // GameMode 0 runs the title screen's frame and 1 the main game's; each
-      // joins here when it is built.
-      if (GameMode == 0) ProcessTitleScreen();
-=======
-      // GameMode 0 runs the title screen's frame and 1 the main game's; the
-      // title screen joins here when it is built.
-      if (GameMode == 1) ProcessMainGame();
->>>>>>> main
+      // GameMode 0 runs the title screen's frame and 1 the main game's; any
+      // other value runs nothing. A mode set during a frame counts from the next.
+      if (GameMode == 0)
+        ProcessTitleScreen();
+      else if (GameMode == 1)
+        ProcessMainGame();
     }
   }
 
