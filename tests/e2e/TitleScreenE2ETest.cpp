@@ -77,9 +77,15 @@ bool ShowsZoneList(const Screenshot& s) {
          CountPixels(s, {210, 48, 313, 58}, IsYellow) == 0;
 }
 
+// The test level's blue floor tiles fill the lower half of the main game.
+bool ShowsMainGame(const Screenshot& s) {
+  auto blue = [](Rgb p) { return p.b > 150 && p.r < 90 && p.g < 140; };
+  return CountPixels(s, {0, 120, 320, 240}, blue) > 20000;
+}
+
 }  // namespace
 
-TEST_F(TitleScreenE2E, IntroTitleMenusAndTheZoneList) {
+TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
   ASSERT_TRUE(StartGame(&game, true, kShowTitle));
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot shot;
@@ -117,4 +123,15 @@ TEST_F(TitleScreenE2E, IntroTitleMenusAndTheZoneList) {
   ASSERT_TRUE(WaitForPicture(
       [](const Screenshot& s) { return CountPixels(s, {90, 58, 203, 68}, IsYellow) > 40; }, &shot,
       5000));
+
+  // Enter on a zone starts the main game.
+  Tap("Return");
+  ASSERT_TRUE(WaitForPicture(ShowsMainGame, &shot, 10000));
+
+  // F2 goes back to the title screen: the intro, then the main menu again.
+  ASSERT_TRUE(PressKey(game, "F2"));
+  ASSERT_TRUE(WaitForPicture(
+      [](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot,
+      5000));
+  ASSERT_TRUE(WaitForPicture(ShowsMainMenu, &shot));
 }
