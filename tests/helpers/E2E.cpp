@@ -40,7 +40,7 @@ static std::string Trim(std::string s) {
   return s;
 }
 
-bool StartGame(GameProcess* game, bool copyData) {
+bool StartGame(GameProcess* game, bool copyData, const std::string& settingsIni) {
   char pattern[] = "/tmp/kelto-e2e-XXXXXX";
   if (!mkdtemp(pattern)) return false;
   game->folder = pattern;
@@ -48,6 +48,11 @@ bool StartGame(GameProcess* game, bool copyData) {
   std::error_code error;
   if (copyData && fs::is_directory(data, error))
     fs::copy(data, fs::path(game->folder) / "Data", fs::copy_options::recursive, error);
+  if (!settingsIni.empty()) {
+    std::ofstream settings(fs::path(game->folder) / "settings.ini", std::ios::binary);
+    settings << settingsIni;
+    if (!settings) return false;
+  }
 
   std::string binary = BinaryDir() + "/kelto3d";
   pid_t pid = fork();

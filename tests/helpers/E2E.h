@@ -23,8 +23,9 @@ struct GameProcess {
 };
 
 // Makes a scratch folder, copies $KELTO_BINARY_DIR/game/Data into it when
-// the data has been baked, and starts $KELTO_BINARY_DIR/kelto3d there.
-bool StartGame(GameProcess* game, bool copyData = true);
+// the data has been baked, writes settingsIni as its settings.ini when not
+// empty, and starts $KELTO_BINARY_DIR/kelto3d there.
+bool StartGame(GameProcess* game, bool copyData = true, const std::string& settingsIni = "");
 // Waits up to timeoutMs for the visible window titled "Kelto-Dravo 3D..." and
 // stores its id. False at once when the game has ended (exitStatus is then set).
 bool FindGameWindow(GameProcess* game, int timeoutMs = 20000);
