@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "config/Userdata.h"
+#include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "world/Level.h"
 
 bool GameRunning = false;
 int32_t GameMode = 0;
@@ -89,10 +91,13 @@ void ProcessEvents() {
           case SDLK_F2:
             // Back to the title screen; the main game keeps its state.
             GameMode = 0;
+            ResetTitleScreen();
             for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
+            LoadFontAssets();
             break;
           case SDLK_F4:
             ToggleScreenMode();
+            if (GameMode == 0) LoadFontAssets();
             break;
           case SDLK_ESCAPE:
             GameRunning = false;

@@ -5,6 +5,7 @@
 
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
     GameRunning = false;
   }
 
-  // The asset sets need the GL context for their textures, so a failed
-  // start skips them.
+  // Every texture needs the GL context, and without a window no frame runs,
+  // so the asset sets load only after a good start.
   if (GameRunning) {
     LoadObjectAssets();
     LoadLevelAssets();
@@ -50,9 +51,12 @@ int main(int argc, char** argv) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
-      // GameMode 0 runs the title screen's frame and 1 the main game's; the
-      // title screen joins here when it is built.
-      if (GameMode == 1) ProcessMainGame();
+      // GameMode 0 runs the title screen's frame and 1 the main game's; any
+      // other value runs nothing. A mode set during a frame counts from the next.
+      if (GameMode == 0)
+        ProcessTitleScreen();
+      else if (GameMode == 1)
+        ProcessMainGame();
     }
   }
 
