@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     GameRunning = false;
   }
 
-  // The asset sets need the GL context for their textures, so a failed
-  // start skips them.
+  // Every texture needs the GL context, and without a window no frame runs,
+  // so the asset sets load only after a good start.
   if (GameRunning) {
     LoadObjectAssets();
     LoadLevelAssets();

@@ -102,7 +102,13 @@ static void BuildNodeMatrices(const Animator* a) {
     float ry = (1.0f - f) * AngleAt(node->rotationY, keyA) + f * AngleAt(node->rotationY, keyB);
     float rx = (1.0f - f) * AngleAt(node->rotationX, keyA) + f * AngleAt(node->rotationX, keyB);
     Matrix3D* rotation = &MatrixDravoNodeRotation[i];
+    Matrix3D* transform = &MatrixDravoNodeTransform[i];
     IdentityMatrix(rotation);
+    if (rz == 0.0f && ry == 0.0f && rx == 0.0f) {
+      // Unused slots and resting nodes: no turn, so no turn about the pivot either.
+      IdentityMatrix(transform);
+      continue;
+    }
     MatrixWorldRotateZ(rz);
     MultiplyWorldOnto(rotation);
     MatrixWorldRotateY(ry);
@@ -110,7 +116,6 @@ static void BuildNodeMatrices(const Animator* a) {
     MatrixWorldRotateX(rx);
     MultiplyWorldOnto(rotation);
     // The rotation about the pivot: move the pivot to the origin, turn, move back.
-    Matrix3D* transform = &MatrixDravoNodeTransform[i];
     IdentityMatrix(transform);
     MatrixWorldTranslateXYZ(-node->pivotX, -node->pivotY, -node->pivotZ);
     MultiplyWorldOnto(transform);
@@ -120,20 +125,27 @@ static void BuildNodeMatrices(const Animator* a) {
   }
 }
 
-// MatrixObject = the product of the given node matrices over the chain that
-// starts at position start: the node, its parent, and so on up to the byte that
-// ends the run (or the end of the list, for a list whose last run is not closed).
-static void ComposeChain(const uint8_t* list, int length, int start, const Matrix3D* matrices) {
-  IdentityMatrix(&MatrixObject);
+// The product of the given node matrices over the chain that starts at
+// position start: the node, its parent, and so on up to the byte that ends the
+// run (or the end of the list, for a list whose last run is not closed).
+static void ComposeChain(Matrix3D* out, const uint8_t* list, int length, int start, Matrix3D* matrices) {
+  IdentityMatrix(out);
   for (int q = start; q < length && list[q] < SKIN_CHAIN_MODE; ++q) {
-    if (list[q] < ANIMATION_NODE_LIMIT) MatrixMultiply(&MatrixObject, (Matrix3D*)&matrices[list[q]]);
+    if (list[q] < ANIMATION_NODE_LIMIT) MatrixMultiply(out, &matrices[list[q]]);
   }
 }
 
+static void PoseNodeVertices(int node, const Matrix3D* positions, const Matrix3D* normals);
+
+// Walks the skin list: each node's vertices are posed by its own matrices
+// (single mode) or by the chain up to its root (chain mode). A node's
+// positions and normals are written in one pass over its vertex list; the
+// matrices are those the two vertex writers would be given in MatrixObject.
 static void SkinPlayerModel(const Animator* a) {
   const uint8_t* list = a->skinList;
   int length = list ? a->skinListLength : 0;
   bool chain = false;
+  Matrix3D positions, normals;
   for (int p = 0; p < length; ++p) {
     uint8_t node = list[p];
     if (node == SKIN_CHAIN_MODE) {
@@ -143,15 +155,13 @@ static void SkinPlayerModel(const Animator* a) {
     } else if (node >= ANIMATION_NODE_LIMIT) {
       // A node number beyond the record poses nothing.
     } else if (chain) {
-      ComposeChain(list, length, p, MatrixDravoNodeTransform);
-      SetPlayerVertexPositions(node);
-      ComposeChain(list, length, p, MatrixDravoNodeRotation);
-      SetPlayerVertexNormals(node);
+      ComposeChain(&positions, list, length, p, MatrixDravoNodeTransform);
+      ComposeChain(&normals, list, length, p, MatrixDravoNodeRotation);
+      PoseNodeVertices(node, &positions, &normals);
+      MatrixObject = normals;
     } else {
-      MatrixObject = MatrixDravoNodeTransform[node];
-      SetPlayerVertexPositions(node);
+      PoseNodeVertices(node, &MatrixDravoNodeTransform[node], &MatrixDravoNodeRotation[node]);
       MatrixObject = MatrixDravoNodeRotation[node];
-      SetPlayerVertexNormals(node);
     }
   }
 }
@@ -193,39 +203,68 @@ void SetPlayerAnimation(unsigned char animation, float value) {
   }
 }
 
-// Writes the vertices of one node, rest pose times MatrixObject. Vertex
-// numbers beyond either model are skipped: the animation and the model may
-// come from different mods.
-static void TransformNodeVertices(int node, bool normals) {
+// The twelve entries of a matrix that act on a row vector (x, y, z, 1), held
+// in locals: vertex writes could otherwise alias the global matrix and force
+// it to be read again for every vertex.
+struct AffineRows {
+  float m00, m01, m02, m10, m11, m12, m20, m21, m22, m30, m31, m32;
+};
+
+static AffineRows GetAffineRows(const Matrix3D* m) {
+  return {m->m[0][0], m->m[0][1], m->m[0][2], m->m[1][0], m->m[1][1], m->m[1][2],
+          m->m[2][0], m->m[2][1], m->m[2][2], m->m[3][0], m->m[3][1], m->m[3][2]};
+}
+
+static void TransformTriple(const AffineRows& a, float x, float y, float z, float* out) {
+  out[0] = x * a.m00 + y * a.m10 + z * a.m20 + a.m30;
+  out[1] = x * a.m01 + y * a.m11 + z * a.m21 + a.m31;
+  out[2] = x * a.m02 + y * a.m12 + z * a.m22 + a.m32;
+}
+
+// The vertices of a node that both player models hold. Vertex numbers beyond
+// either model are skipped: the animation and the model may come from
+// different mods.
+static uint16_t GetSkinnableVertexCount() {
+  if (!DravoBaseModel.vertices || !DravoModel.vertices) return 0;
+  return DravoBaseModel.vertexCount < DravoModel.vertexCount ? DravoBaseModel.vertexCount
+                                                             : DravoModel.vertexCount;
+}
+
+// Poses one node's vertices from the rest pose: positions by one matrix,
+// normals by another (null to leave them), both as row vectors with the
+// fourth row added.
+static void PoseNodeVertices(int node, const Matrix3D* positions, const Matrix3D* normals) {
   if (node < 0 || node >= ANIMATION_NODE_LIMIT) return;
   const AnimationNode* n = &DravoAni.nodes[node];
-  if (!n->vertexIndices || !DravoBaseModel.vertices || !DravoModel.vertices) return;
-  const float(*m)[4] = MatrixObject.m;
+  const uint16_t limit = GetSkinnableVertexCount();
+  if (!n->vertexIndices || limit == 0) return;
+  const AffineRows p = GetAffineRows(positions ? positions : &MatrixObject);
+  const AffineRows q = GetAffineRows(normals ? normals : &MatrixObject);
+  const VertexNormal* base = DravoBaseModel.vertices;
+  VertexNormal* posed = DravoModel.vertices;
   for (int i = 0; i < n->vertexCount; ++i) {
     uint16_t v = n->vertexIndices[i];
-    if (v >= DravoBaseModel.vertexCount || v >= DravoModel.vertexCount) continue;
-    const VertexNormal* src = &DravoBaseModel.vertices[v];
-    VertexNormal* dst = &DravoModel.vertices[v];
-    float x = normals ? src->nx : src->x;
-    float y = normals ? src->ny : src->y;
-    float z = normals ? src->nz : src->z;
-    float tx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
-    float ty = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
-    float tz = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+    if (v >= limit) continue;
+    const VertexNormal& src = base[v];
+    VertexNormal& dst = posed[v];
+    float out[3];
+    if (positions) {
+      TransformTriple(p, src.x, src.y, src.z, out);
+      dst.x = out[0];
+      dst.y = out[1];
+      dst.z = out[2];
+    }
     if (normals) {
-      dst->nx = tx;
-      dst->ny = ty;
-      dst->nz = tz;
-    } else {
-      dst->x = tx;
-      dst->y = ty;
-      dst->z = tz;
+      TransformTriple(q, src.nx, src.ny, src.nz, out);
+      dst.nx = out[0];
+      dst.ny = out[1];
+      dst.nz = out[2];
     }
   }
 }
 
-void SetPlayerVertexPositions(int node) { TransformNodeVertices(node, false); }
-void SetPlayerVertexNormals(int node) { TransformNodeVertices(node, true); }
+void SetPlayerVertexPositions(int node) { PoseNodeVertices(node, &MatrixObject, nullptr); }
+void SetPlayerVertexNormals(int node) { PoseNodeVertices(node, nullptr, &MatrixObject); }
 
 static void DrawWithObjectMatrix(TMF* model) {
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);

@@ -31,7 +31,9 @@ bool StartGame(GameProcess* game, bool copyData = true, const std::string& setti
 bool FindGameWindow(GameProcess* game, int timeoutMs = 20000);
 // The window's title as X reports it.
 std::string GetWindowTitle(const GameProcess& game);
-// Key presses sent to the game's window; names are xdotool's ("Escape", "F4", "Return").
+// Key presses sent to the game's window; names are xdotool's ("Escape", "F4",
+// "Return"). PressKey is HoldKey then ReleaseKey, and still succeeds when the
+// key ended the game before its release arrived.
 bool PressKey(const GameProcess& game, const std::string& key);
 bool HoldKey(const GameProcess& game, const std::string& key);
 bool ReleaseKey(const GameProcess& game, const std::string& key);
