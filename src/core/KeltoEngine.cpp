@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/Userdata.h"
+#include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "world/Level.h"
@@ -90,6 +91,7 @@ void ProcessEvents() {
           case SDLK_F2:
             // Back to the title screen; the main game keeps its state.
             GameMode = 0;
+            ResetTitleScreen();
             for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
             LoadFontAssets();
             break;

@@ -36,3 +36,20 @@ int32_t CalculateFrameTicks(uint64_t frequency, int refreshRate);
 bool CheckFrameDue(uint64_t current, uint64_t* next, int32_t ticks);
 // Shows an error box without a parent window.
 void ShowErrorBox(const char* title, const char* message);
+
+// ---- The main game's frame driver, its pause and its clock ----
+
+extern int32_t MainGameMode;  // 0 lays the level out on the next call, 2 runs; 10 and 11 only present
+extern uint8_t PauseV;        // 1 while paused
+extern uint8_t Minutes, Seconds, SmallSeconds, TimeCount;  // the game clock
+
+// One frame of the main game: the set-up on the first call, then input,
+// pause, movement, objects, clock, animation, drawing and presenting.
+void ProcessMainGame();
+// The logic of one running frame, everything but drawing; false when the
+// frame is not to be drawn (the set-up call, or a mode that only presents).
+bool StepMainGame();
+// Toggles the pause once per press of Enter.
+void PauseCheck();
+// Advances the clock by one frame: 6 frames make a hundredth step of 10.
+void ProcessTime();

@@ -5,6 +5,7 @@
 
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
@@ -50,8 +51,12 @@ int main(int argc, char** argv) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
-      // GameMode 0 runs the title screen's frame and 1 the main game's; each
-      // joins here when it is built.
+      // GameMode 0 runs the title screen's frame and 1 the main game's; any
+      // other value runs nothing. A mode set during a frame counts from the next.
+      if (GameMode == 0)
+        ProcessTitleScreen();
+      else if (GameMode == 1)
+        ProcessMainGame();
     }
   }
 

@@ -19,3 +19,19 @@ void LoadLevelAssets();
 // The bitmap-font texture; run again after F2 and F4, replacing (and
 // releasing) the font it loaded before.
 void LoadFontAssets();
+
+// ---- Level drawing and the view ----
+
+// Draws the whole main-game frame; the caller presents it.
+void DrawMainGameGfx();
+// Steps the tilt blend, then aims the view from the eye at the target and
+// sets CameraEye, the cull point, MatrixView and MatrixInversed. A target on
+// the eye keeps the last view.
+void UpdateCamera(float targetX, float targetY, float targetZ, float eyeX, float eyeY, float eyeZ, float yaw);
+// The look-at matrix for eye, at and up into *out, its rotation's inverse
+// into MatrixInversed. A target on the eye leaves both unchanged.
+void CameraLook(Matrix3D* out, Vector3D& eye, Vector3D& at, Vector3D& up);
+// Draws the sky around the eye and the level cells near the cull point.
+void DrawLevelModel();
+// The packed colour of a level vertex at distance d from the camera with brightness shade.
+uint32_t FindLevelVertexColour(float d, float shade);

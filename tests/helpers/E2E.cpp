@@ -40,7 +40,7 @@ static std::string Trim(std::string s) {
   return s;
 }
 
-bool StartGame(GameProcess* game, bool copyData) {
+bool StartGame(GameProcess* game, bool copyData, const std::string& settingsIni) {
   char pattern[] = "/tmp/kelto-e2e-XXXXXX";
   if (!mkdtemp(pattern)) return false;
   game->folder = pattern;
@@ -48,12 +48,22 @@ bool StartGame(GameProcess* game, bool copyData) {
   std::error_code error;
   if (copyData && fs::is_directory(data, error))
     fs::copy(data, fs::path(game->folder) / "Data", fs::copy_options::recursive, error);
+  if (!settingsIni.empty()) {
+    std::ofstream settings(fs::path(game->folder) / "settings.ini", std::ios::binary);
+    settings << settingsIni;
+    if (!settings) return false;
+  }
 
   std::string binary = BinaryDir() + "/kelto3d";
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     if (chdir(game->folder.c_str()) != 0) _exit(127);
+    // Mesa's software renderer allocates from its JIT-compiled code, which
+    // belongs to no library, so its blocks cannot be suppressed by name and a
+    // leak report would fail every clean exit. The game's own units are
+    // leak-checked by the unit and GL tests that call them directly.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl(binary.c_str(), binary.c_str(), (char*)nullptr);
     _exit(127);
   }
@@ -92,16 +102,34 @@ std::string GetWindowTitle(const GameProcess& game) {
   return Trim(RunCommand("xdotool getwindowname " + game.windowId + " 2>/dev/null"));
 }
 
-static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
-  if (game.windowId.empty()) return false;
+static bool WindowExists(const GameProcess& game) {
   int status = 0;
-  RunCommand(std::string("xdotool ") + action + " --window " + game.windowId + " " + key +
-                 " 2>/dev/null",
-             &status);
+  RunCommand("xdotool getwindowname " + game.windowId + " >/dev/null 2>&1", &status);
   return status == 0;
 }
 
-bool PressKey(const GameProcess& game, const std::string& key) { return SendKey(game, "key", key); }
+static bool SendKey(const GameProcess& game, const char* action, const std::string& key) {
+  if (game.windowId.empty()) return false;
+  // xdotool now and then fails to reach a window that has just appeared on a
+  // busy X server; a failed attempt sent nothing, so trying again is safe.
+  std::string command =
+      std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    int status = 0;
+    RunCommand(command, &status);
+    if (status == 0) return true;
+    if (!WindowExists(game)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+bool PressKey(const GameProcess& game, const std::string& key) {
+  if (!HoldKey(game, key)) return false;
+  // A key that ends the game (Escape) takes the window with it before the
+  // release arrives; the press itself was delivered.
+  return ReleaseKey(game, key) || !WindowExists(game);
+}
 bool HoldKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keydown", key); }
 bool ReleaseKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keyup", key); }
 

@@ -23,14 +23,17 @@ struct GameProcess {
 };
 
 // Makes a scratch folder, copies $KELTO_BINARY_DIR/game/Data into it when
-// the data has been baked, and starts $KELTO_BINARY_DIR/kelto3d there.
-bool StartGame(GameProcess* game, bool copyData = true);
+// the data has been baked, writes settingsIni as its settings.ini when not
+// empty, and starts $KELTO_BINARY_DIR/kelto3d there.
+bool StartGame(GameProcess* game, bool copyData = true, const std::string& settingsIni = "");
 // Waits up to timeoutMs for the visible window titled "Kelto-Dravo 3D..." and
 // stores its id. False at once when the game has ended (exitStatus is then set).
 bool FindGameWindow(GameProcess* game, int timeoutMs = 20000);
 // The window's title as X reports it.
 std::string GetWindowTitle(const GameProcess& game);
-// Key presses sent to the game's window; names are xdotool's ("Escape", "F4", "Return").
+// Key presses sent to the game's window; names are xdotool's ("Escape", "F4",
+// "Return"). PressKey is HoldKey then ReleaseKey, and still succeeds when the
+// key ended the game before its release arrived.
 bool PressKey(const GameProcess& game, const std::string& key);
 bool HoldKey(const GameProcess& game, const std::string& key);
 bool ReleaseKey(const GameProcess& game, const std::string& key);

@@ -168,7 +168,10 @@ Layer GroundLayer(float x, float z, float height, float upness) {
   const Rect* paths[] = {&kStraight, &kEastPath, &kWestPath, &kSouthPath};
   for (const Rect* path : paths)
     if (InRect(*path, x, z)) return LAYER_DIRT;
-  if (InRect(kSands, x, z) && height < 20.0f) return LAYER_SAND;
+  // The sands' edge wanders, so it does not read as a ruled line.
+  float wobble = 18.0f * std::sin(x / 45.0f) + 12.0f * std::cos(z / 37.0f);
+  Rect sands = {kSands.x0 - wobble, kSands.x1 + wobble, kSands.z0, kSands.z1 + wobble};
+  if (InRect(sands, x, z) && height < 20.0f) return LAYER_SAND;
   float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
   if (edge < 200.0f && height > 30.0f) return LAYER_ROCK;  // the rim turns to bare rock as it climbs
   return LAYER_GRASS;

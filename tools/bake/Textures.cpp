@@ -132,8 +132,21 @@ Picture MakeRockTexture() {
 Picture MakeDirtTexture() {
   return Paint(kTile, kTile, [](float x, float y, float* c) {
     float base = TileFbm(x, y, kTile, 8, 4, 41);
-    float pebble = TileNoise(x, y, kTile, 32, 42);
-    float stone = pebble > 0.78f ? 0.18f * (pebble - 0.78f) / 0.22f + 0.06f : 0.0f;
+    // Pebbles: at most one round stone in each 16-pixel cell, looked up in
+    // the cell and its neighbours (wrapping) so stones may cross cell edges.
+    float stone = 0.0f;
+    int cx = (int)(x / 16.0f), cy = (int)(y / 16.0f);
+    for (int ny = cy - 1; ny <= cy + 1; ny++) {
+      for (int nx = cx - 1; nx <= cx + 1; nx++) {
+        int wx = (nx + 16) % 16, wy = (ny + 16) % 16;
+        if (HashUnit(wx, wy, 44) > 0.45f) continue;
+        float px = (float)nx * 16.0f + 16.0f * HashUnit(wx, wy, 45);
+        float py = (float)ny * 16.0f + 16.0f * HashUnit(wx, wy, 46);
+        float radius = 2.0f + 4.0f * HashUnit(wx, wy, 47);
+        float d = std::sqrt((x - px) * (x - px) + (y - py) * (y - py)) / radius;
+        if (d < 1.0f) stone = std::fmax(stone, 0.10f + 0.12f * (1.0f - d) * HashUnit(wx, wy, 48));
+      }
+    }
     float speck = HashUnit((int)x, (int)y, 43) * 0.08f;
     float shade = 0.62f + 0.38f * base + speck;
     c[0] = 0.55f * shade + stone;
@@ -190,7 +203,7 @@ Picture MakeSkyTexture() {
       // Clouds in a band above the horizon; the noise wraps in u only, which
       // is all the sphere needs.
       float n = TileFbm(x, y * 2.0f, width, 8, 4, 71);
-      float band = Clamp01(1.0f - std::fabs(t - 0.62f) / 0.3f);
+      float band = Clamp01(1.0f - std::fabs(t - 0.78f) / 0.22f);
       float cloud = Clamp01((n - 0.52f) * 5.0f) * band;
       float lit = 0.88f + 0.12f * (1.0f - t);
       r = Mix(r, lit, cloud);

@@ -1,0 +1,244 @@
+#include "world/Object.h"
+#include <cmath>
+#include "assets/Reader.h"
+#include "platform/Math.h"
+#include "world/Collision.h"
+#include "world/Level.h"
+#include "world/Player.h"
+
+LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
+int32_t TempObjectPos = 868;
+float AngleTimer;
+int32_t ObjectLoop;
+
+// Placements past the last slot cycle through the top hundred, replacing the oldest.
+enum { OBJECT_WRAP_SLOT = 1000 };
+// Touch radius 6, compared squared.
+static const float OBJECT_TOUCH_SQUARED = 36.0f;
+// The spin wraps by 2pi - step, which is the same as stepping and taking away a turn.
+static const float ANGLE_STEP = 0.05f;
+static const float ANGLE_WRAP = 6.2331853f;
+
+void CreateObject(unsigned char kind, unsigned char subKind, float x, float y, float z) {
+  int32_t p = TempObjectPos;
+  if (LevelObjects[p].kind != OBJECT_NONE) {
+    p += 1;
+    if (p > LEVEL_OBJECT_COUNT - 1) p = OBJECT_WRAP_SLOT;
+    TempObjectPos = p;
+  }
+  LevelObject* o = &LevelObjects[p];
+  o->kind = kind;
+  o->inUse = 1;
+  o->subKind = subKind;
+  o->x = x;
+  o->y = y;
+  o->z = z;
+  o->timer = 0;
+}
+
+static float SquaredDistance(const LevelObject* o, float px, float py, float pz) {
+  float dx = o->x - px, dy = o->y - py, dz = o->z - pz;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+void ProcessObjects() {
+  // The player's centre: its feet lifted by the floor probe.
+  float px = Player[0].xPos;
+  float py = Player[0].yPos - Player[0].floorProbeY;
+  float pz = Player[0].zPos;
+  for (int i = 0; i < LEVEL_OBJECT_COUNT; ++i) {
+    LevelObject* o = &LevelObjects[i];
+    if (o->inUse <= 0) continue;
+    switch (o->kind) {
+      case OBJECT_SPARKLE:
+        if (o->timer + 1 > 15) {
+          o->timer = 0;
+          o->kind = OBJECT_NONE;
+        } else {
+          o->timer += 1;
+        }
+        break;
+      case OBJECT_SPRING:
+        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) {
+          Player[PNumber].yVelocity = 4.0f;
+          Player[PNumber].inAir = 1;
+        }
+        break;
+      case OBJECT_RING:
+        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) o->kind = OBJECT_SPARKLE;
+        break;
+      default:
+        break;
+    }
+  }
+  ObjectLoop = LEVEL_OBJECT_COUNT;
+  if (AngleTimer > ANGLE_WRAP)
+    AngleTimer -= ANGLE_WRAP;
+  else
+    AngleTimer += ANGLE_STEP;
+}
+
+bool SparkleRotation(int32_t timer, float* rotX) {
+  // The last phase is a half turn plus 1.57, not three quarters of a turn.
+  static const float PHASE_TURN[4] = {0.0f, 1.57f, 3.1415927f, 4.7115927f};
+  int32_t phase = timer / 4;
+  if (phase < 0 || phase > 3) return false;
+  *rotX = PHASE_TURN[phase];
+  return true;
+}
+
+// The sparkle sprite and the shadow are 4-vertex quads of two triangles.
+static uint16_t QuadIndices[6] = {0, 1, 2, 1, 3, 2};
+
+// MatrixObject = MatrixObject x MatrixWorld, the composing idiom of every drawer here.
+static void MultiplyWorldOntoObject() { MatrixMultiply(&MatrixObject, &MatrixWorld); }
+
+static void SetQuadVertex(VertexColour* v, float x, float y, float z, uint32_t colour, float u, float tv) {
+  v->x = x;
+  v->y = y;
+  v->z = z;
+  v->unused0 = 0;
+  v->colour = colour;
+  v->unused1 = 0;
+  v->u = u;
+  v->v = tv;
+}
+
+static void DrawModelOf(TMF* model) {
+  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
+}
+
+void DrawObjectModel(int model, float x, float y, float z, float rotY, float rotZ, float rotX) {
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldRotateY(rotY);
+  MultiplyWorldOntoObject();
+  MatrixWorldRotateZ(rotZ);
+  MultiplyWorldOntoObject();
+  MatrixWorldRotateX(rotX);
+  MultiplyWorldOntoObject();
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyWorldOntoObject();
+  if (model == 0) {
+    // The ring's texture is a reflection map, so its own coordinates go unused.
+    SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+    SetRenderTexture(0, ObjectTexture[0]);
+    SetRenderTextureStageState(0, TSS_TEXCOORDGEN, TEXGEN_REFLECTION);
+    DrawModelOf(&ObjectModel[0]);
+    SetRenderTextureStageState(0, TSS_TEXCOORDGEN, 0);
+  } else if (model == 2) {
+    // The sparkle faces the camera: its turn, then the inverse view rotation.
+    IdentityMatrix(&MatrixObject);
+    MatrixWorldRotateX(rotX);
+    MultiplyWorldOntoObject();
+    MatrixMultiply(&MatrixObject, &MatrixInversed);
+    MatrixWorldTranslateXYZ(x, y, z);
+    MultiplyWorldOntoObject();
+    VertexColour quad[4];
+    SetQuadVertex(&quad[0], -2, 2, 0, 0xFFFFFFFF, 0.05f, 0.05f);
+    SetQuadVertex(&quad[1], 2, 2, 0, 0xFFFFFFFF, 0.99f, 0.05f);
+    SetQuadVertex(&quad[2], -2, -2, 0, 0xFFFFFFFF, 0.05f, 0.99f);
+    SetQuadVertex(&quad[3], 2, -2, 0, 0xFFFFFFFF, 0.99f, 0.99f);
+    SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+    SetRenderTexture(0, SparkleTexture);
+    SetRenderState(RENDER_LIGHTING, 0);
+    DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
+    SetRenderState(RENDER_LIGHTING, 1);
+  } else if (model == 1) {
+    SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+    SetRenderTexture(0, ObjectTexture[model]);
+    DrawModelOf(&ObjectModel[model]);
+  }
+}
+
+// The shadow looks two cells each way around its owner.
+enum { SHADOW_REACH = 2 };
+
+bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
+                      float yaw, VertexColour quad[4]) {
+  Collided = 0;
+  const float origin[3] = {x, y + 1.0f, z};
+  static const float DOWN_AXIS[3] = {0.0f, 1.0f, 0.0f};
+  if (!std::isfinite(origin[1]) || !LCollision) return false;
+  int firstRow, firstColumn;
+  float rowLimit, columnLimit;
+  FindCellSpan(z - LevelModel.originZ, SHADOW_REACH, LevelModel.rows, &firstRow, &rowLimit);
+  FindCellSpan(x - LevelModel.originX, SHADOW_REACH, LevelModel.columns, &firstColumn, &columnLimit);
+  float shadow[3] = {};
+  float triangle[9] = {};
+  for (int row = firstRow; (float)row < rowLimit; ++row) {
+    for (int column = firstColumn; (float)column < columnLimit; ++column) {
+      CollisionModel3D* cell = LCollision[row][column];
+      // The direction points up; the negative end of the segment searches downward.
+      if (!cell || !cell->rayCollision(origin, DOWN_AXIS, false, 0.0f, depth)) continue;
+      float point[3];
+      float hit[9];
+      if (!cell->getCollisionPoint(point, true) || !cell->getCollidingTriangles(hit, nullptr, true)) continue;
+      // Lifted a little off the floor so it does not fight with it for depth.
+      shadow[0] = point[0];
+      shadow[1] = point[1] + 0.01f * halfDepth;
+      shadow[2] = point[2];
+      for (int i = 0; i < 9; ++i) triangle[i] = hit[i];
+      Collided = 1;
+    }
+  }
+  if (!Collided) return false;
+
+  // Fades out over the last quarter of the reach and shrinks over the last half.
+  float h = (y + 1.0f) - 2.0f - shadow[1];
+  int32_t alpha = 127;
+  if (h > -0.75f * depth) alpha = (int32_t)(((h + 0.75f * depth) / (0.25f * depth) + 1.0f) * 127.5f);
+  uint32_t colour = ((uint32_t)(alpha & 0xFF) << 24) | 0x010101u;
+  if (h > -0.5f * depth) {
+    float scale = (h + 0.5f * depth) / (0.5f * depth) + 1.0f;
+    halfWidth *= scale;
+    halfDepth *= scale;
+  }
+  SetQuadVertex(&quad[0], -halfWidth, 0, halfDepth, colour, 0.05f, 0.05f);
+  SetQuadVertex(&quad[1], halfWidth, 0, halfDepth, colour, 0.99f, 0.05f);
+  SetQuadVertex(&quad[2], -halfWidth, 0, -halfDepth, colour, 0.05f, 0.99f);
+  SetQuadVertex(&quad[3], halfWidth, 0, -halfDepth, colour, 0.99f, 0.99f);
+
+  // Tilted to lie on the hit triangle; one without a normal counts as level.
+  Vector3D n = {0.0f, 1.0f, 0.0f};
+  FindTriangleNormal(triangle, &n);
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldRotateY(yaw);
+  MultiplyWorldOntoObject();
+  MatrixWorldRotateZ((float)ASin(n.z));
+  MultiplyWorldOntoObject();
+  MatrixWorldRotateX((float)-ASin(n.x));
+  MultiplyWorldOntoObject();
+  MatrixWorldTranslateXYZ(shadow[0], shadow[1], shadow[2]);
+  MultiplyWorldOntoObject();
+  return true;
+}
+
+void DrawModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth, float yaw) {
+  VertexColour quad[4];
+  if (!PlaceModelShadow(x, y, z, depth, halfWidth, halfDepth, yaw, quad)) return;
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+  SetRenderTexture(0, ShadowTexture);
+  DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
+}
+
+void DrawObjects() {
+  for (ObjectLoop = 0; ObjectLoop < LEVEL_OBJECT_COUNT; ++ObjectLoop) {
+    const LevelObject* o = &LevelObjects[ObjectLoop];
+    if (o->inUse <= 0) continue;
+    float rotX;
+    switch (o->kind) {
+      case OBJECT_RING:
+        DrawObjectModel(0, o->x, o->y, o->z, AngleTimer, 0, 0);
+        DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
+        break;
+      case OBJECT_SPARKLE:
+        if (SparkleRotation(o->timer, &rotX)) DrawObjectModel(2, o->x, o->y, o->z, 0, 0, rotX);
+        break;
+      case OBJECT_SPRING:
+        DrawObjectModel(1, o->x, o->y, o->z, 0, 0, 0);
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,79 @@
+// The player: its records, its tilt to the slope under it, and its skeletal
+// animation with the skinned model that is drawn.
+#pragma once
+#include <cstdint>
+#include "assets/Reader.h"
+#include "coldet/ColDet.h"
+
+// One player's state; all quantities are per game frame.
+struct PlayerData {
+  float xPos, yPos, zPos;                       // world position of the feet
+  float xVelocity, yVelocity, zVelocity;        // this frame's step; yVelocity is the vertical speed
+  float floorProbeX, floorProbeY, floorProbeZ;  // floor probe: (0, -4, 0) in the air, tilted (0, -3.5, 0) on the ground
+  float speed;                                  // ground speed along the heading
+  int32_t angle;                                // heading relative to the camera in 1/256 turns
+  int32_t targetAngle;                          // heading the direction keys ask for
+  float heading;                                // world yaw in radians
+  uint8_t state;                                // 0 on the ground, 1 in the air
+  int32_t inAir;                                // 1 while airborne
+  int32_t moving;                               // 1 while a direction key is held
+  int32_t jumpPressed;                          // 1 on the frame the jump key goes down
+};
+
+enum { PLAYER_COUNT = 2 };
+extern PlayerData Player[PLAYER_COUNT];
+extern uint8_t PNumber;  // the active record; always 0
+
+// Tilt to the slope, radians. The targets come from the floor test; the drawn
+// tilt follows them over ten frames through StepPlayerTilt.
+extern float PlayerTargetRotationX, PlayerTargetRotationZ;
+extern float PlayerRotationX, PlayerRotationZ;
+extern float PlayerPrevRotationX, PlayerPrevRotationZ;
+extern int32_t PlayerRotationTimerX, PlayerRotationTimerZ;
+extern float PlayerJumpRotationX;  // spin of the curled player while it rolls, 0..2pi
+
+// Clears the target tilt (the drawn tilt then blends back to level).
+void ResetPlayerRotation();
+// One step of the ten-frame blend of the drawn tilt towards the target, Z then X.
+void StepPlayerTilt();
+
+extern Matrix3D MatrixDravoNodeRotation[ANIMATION_NODE_LIMIT];   // each node's blended rotation
+extern Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];  // each node's rotation about its pivot
+
+// Advances DravoAni by one game frame and re-poses DravoModel from DravoBaseModel.
+void ProcessPlayerAnimation();
+// Asks for an animation; for 2 (running) and 4 (rolling) value sets the playback speed.
+void SetPlayerAnimation(unsigned char animation, float value);
+// Write node's vertex positions (normals) of DravoModel: DravoBaseModel's, transformed by MatrixObject.
+void SetPlayerVertexPositions(int node);
+void SetPlayerVertexNormals(int node);
+// Draws the player (standing, ball, or curled in a see-through ball) and its shadow.
+void DrawModelDravo(float x, float y, float z, float yaw);
+
+// ---- Control and movement: keys, physics step, chase camera, debug mode ----
+
+extern int32_t Debug;        // 1 while the free-flying debug mode is on
+extern int32_t DebugEn;      // 1 allows left Shift to toggle Debug
+extern int32_t PausePressed; // 1 on the frame Enter goes down (the pause toggles once per press)
+
+// How far under the level's lowest point a falling player is put back at the start.
+constexpr float PLAYER_FALL_LIMIT = 1000.0f;
+
+// Reads the keys into MGameInput and turns them into a heading and jump
+// request (or, in debug mode, moves the player and camera directly). Leaves
+// held states in MGameInput for the rest of the frame.
+void ProcessPlayerInput();
+// One physics step of the active player: speed, turning, gravity, the floor
+// test, the move, the chase camera and the animation request.
+void ProcessPlayerMovement();
+// Orbits the camera on Z and X, aims it at the player and keeps it 32..60 units away.
+void ProcessPlayerCamera();
+// Rotates (x, y, z) in place by the target tilt; leaves the product in MatrixObject.
+void HandlePlayerRotation(float* x, float* y, float* z);
+// Runs in place of the physics in debug mode; the keys already moved everything.
+void ProcessDebugMode();
+// The lowest y of any level vertex (0 for an empty level), computed once per level.
+float FindLevelLowestY();
+// Puts a player who fell PLAYER_FALL_LIMIT under the level back at the start,
+// at rest, with the camera behind it. True when it did.
+bool ResetFallenPlayer();

@@ -1,0 +1,123 @@
+// Scripted play on the baked default level: thousands of frames of running,
+// turning, jumping and rolling must keep the player on the ground wherever
+// there is ground, keep every position finite, and collect the rings passed.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include "assets/Reader.h"
+#include "core/KeltoEngine.h"
+#include "platform/Input.h"
+#include "world/Camera.h"
+#include "world/Collision.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/Player.h"
+
+namespace {
+
+uint8_t TestKeys[512];
+
+// Loads the baked level and the player's animation (no textures: no GL here).
+bool LoadBakedWorld() {
+  // The baked data sits beside the test binary, in the build's run folder.
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return false;
+  std::string dir(exe, (size_t)n);
+  dir = dir.substr(0, dir.rfind('/'));
+  if (const char* fromEnv = std::getenv("KELTO_BINARY_DIR")) dir = fromEnv;
+  std::string game = dir + "/game";
+  if (chdir(game.c_str()) != 0) return false;
+  LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
+  LoadAnimationFile(&DravoAni, "Data/Characters/Dravo.ani");
+  LoadModel(&DravoBaseModel, "Data/Characters/Dravo.tmf");
+  LoadModel(&DravoModel, "Data/Characters/Dravo.tmf");
+  return LevelModel.rows > 0;
+}
+
+// Is there ground under (x, z)? A long ray straight down from high above.
+bool GroundBelow(float x, float z, float* groundY) {
+  float px = x, py = 2000, pz = z;
+  if (!ObjectFloorCollision(&px, &py, &pz, 0, -4000, 0)) return false;
+  *groundY = py;
+  return true;
+}
+
+struct Step {
+  int frames;
+  SDL_Scancode keys[3];
+};
+
+}  // namespace
+
+TEST(BakedLevelRun, ScriptedRunStaysOnTheGroundAndFinite) {
+  if (!LoadBakedWorld()) GTEST_SKIP() << "no baked data";
+  keys = TestKeys;
+  StepMainGame();
+  const Step script[] = {
+      {300, {SDL_SCANCODE_UP}},
+      {200, {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}},
+      {400, {SDL_SCANCODE_LEFT}},
+      {300, {SDL_SCANCODE_UP, SDL_SCANCODE_Z}},
+      {250, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LCTRL}},
+      {400, {SDL_SCANCODE_DOWN}},
+      {300, {SDL_SCANCODE_UP, SDL_SCANCODE_X}},
+      {500, {SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT}},
+      {400, {SDL_SCANCODE_UP}},
+      {300, {SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN}},
+  };
+  int frame = 0, groundFrames = 0;
+  for (const Step& s : script) {
+    for (int i = 0; i < s.frames; i++, frame++) {
+      for (uint8_t& k : TestKeys) k = 0;
+      for (SDL_Scancode k : s.keys)
+        if (k != SDL_SCANCODE_UNKNOWN) TestKeys[k] = 1;
+      // Jumps come as separate presses.
+      if (TestKeys[SDL_SCANCODE_LCTRL] && (i / 40) % 2) TestKeys[SDL_SCANCODE_LCTRL] = 0;
+      StepMainGame();
+      const PlayerData& p = Player[0];
+      ASSERT_TRUE(std::isfinite(p.xPos) && std::isfinite(p.yPos) && std::isfinite(p.zPos)) << "frame " << frame;
+      ASSERT_TRUE(std::isfinite(CameraPosition.x) && std::isfinite(CameraPosition.y) &&
+                  std::isfinite(CameraPosition.z));
+      float ground;
+      if (p.inAir == 0 && GroundBelow(p.xPos, p.zPos, &ground)) {
+        groundFrames++;
+        // Standing on some surface: never below the lowest one under the feet.
+        ASSERT_GE(p.yPos, ground - 3.6f) << "frame " << frame;
+      }
+      // Never sinks under the level (a fall through would end far below it).
+      ASSERT_GE(p.yPos, FindLevelLowestY() - 50.0f) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(groundFrames, 1000);
+  ReleaseLevelModel(&LevelModel);
+  ReleaseAnimation(&DravoAni);
+  ReleaseModel(&DravoBaseModel);
+  ReleaseModel(&DravoModel);
+}
+
+// The start layout's row of rings lies along x at z = -20: running through it
+// collects all six.
+TEST(BakedLevelRun, RunningThroughTheRowCollectsTheRings) {
+  if (!LoadBakedWorld()) GTEST_SKIP() << "no baked data";
+  keys = TestKeys;
+  StepMainGame();
+  Player[0].zPos = -20;
+  float ground;
+  ASSERT_TRUE(GroundBelow(0, -20, &ground));
+  Player[0].yPos = ground;
+  CameraPosition = {40, ground + 15, -20};  // east of the player: up runs west
+  TestKeys[SDL_SCANCODE_UP] = 1;
+  for (int i = 0; i < 120; i++) StepMainGame();
+  for (int slot = 0; slot < 6; slot++)
+    EXPECT_NE(LevelObjects[slot].kind, OBJECT_RING) << "ring " << slot << " still there";
+  EXPECT_LT(Player[0].xPos, -55.0f);
+  ReleaseLevelModel(&LevelModel);
+  ReleaseAnimation(&DravoAni);
+  ReleaseModel(&DravoBaseModel);
+  ReleaseModel(&DravoModel);
+}
