@@ -11,7 +11,6 @@
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
-#include "world/Camera.h"
 #include "world/Level.h"
 #include "world/Player.h"
 

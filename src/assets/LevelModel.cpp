@@ -107,7 +107,10 @@ void FreeCellMesh(LCellMesh* mesh) {
 }  // namespace
 
 bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
+  // The grid always matches the level last read, so a refused file leaves no
+  // grid behind for the empty level either.
   std::memset(level, 0, sizeof *level);
+  LCollision = nullptr;
   ByteCursor cursor;
   InitCursor(&cursor, data, length);
   LevelHeader header;
@@ -152,6 +155,7 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
 
 void LoadLevelModel(LMF* level, const char* path) {
   std::memset(level, 0, sizeof *level);
+  LCollision = nullptr;
   FileInfo file;
   LoadFile(&file, path);
   if (file.data) ReadLevelModel(level, file.data, static_cast<size_t>(file.length));

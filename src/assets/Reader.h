@@ -115,10 +115,11 @@ void ReleaseModel(TMF* model);
 enum {
   LEVEL_LAYER_LIMIT = 10,  // layers per level, and slots of LevelTexture
   LEVEL_CELL_SIZE = 50,    // world units along each side of a grid cell
-  // Cells per level. A level without layers carries no blocks that would bound
-  // its grid by its file size, so the grid itself is bounded: 1024 x 1024
-  // cells is 51 km along each side, far beyond any level.
-  LEVEL_CELL_LIMIT = 1024 * 1024,
+  // Cells per level. Every cell gets a collision model, and a level without
+  // layers has no blocks that would bound its grid by its file size, so a
+  // 14-byte file could ask for 4 billion of them. 256 x 256 cells is 12.8 km
+  // along each side, far beyond any level (the default one is 48 x 48).
+  LEVEL_CELL_LIMIT = 256 * 256,
 };
 
 // One layer of one cell: coloured vertices with their baked brightness.
@@ -143,7 +144,8 @@ struct LMF {
 };
 
 // The collision grid: LCollision[row][column] holds every triangle of that
-// cell, in world coordinates. Null while no level is loaded.
+// cell, in world coordinates; rows x columns of the level last loaded, null
+// while none is (loading starts by dropping the old grid: release it first).
 extern CollisionModel3D*** LCollision;
 
 // Loads the .lmf file into level, bakes each vertex's brightness from its

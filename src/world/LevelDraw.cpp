@@ -7,10 +7,16 @@
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
 #include "platform/Math.h"
-#include "world/Camera.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+
+Vector3D CameraPosition;
+float CameraRotateY;
+float CameraRotateX;
+int32_t CameraAirTimer;
+Vector3D CameraEye;
+float CameraCullX, CameraCullZ;
 
 // Below this squared length a direction has none: the target sits on the eye.
 static const float kNoDirection = 1e-20f;

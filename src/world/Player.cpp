@@ -1,4 +1,7 @@
 #include "world/Player.h"
+
+#include <cstring>
+
 #include "platform/Drawing.h"
 #include "platform/Math.h"
 #include "world/Level.h"
@@ -215,11 +218,12 @@ static AffineRows GetAffineRows(const Matrix3D* m) {
           m->m[2][0], m->m[2][1], m->m[2][2], m->m[3][0], m->m[3][1], m->m[3][2]};
 }
 
-static void TransformTriple(const AffineRows& a, float x, float y, float z, float* out) {
-  out[0] = x * a.m00 + y * a.m10 + z * a.m20 + a.m30;
-  out[1] = x * a.m01 + y * a.m11 + z * a.m21 + a.m31;
-  out[2] = x * a.m02 + y * a.m12 + z * a.m22 + a.m32;
-}
+// Four floats in one register where the compiler can (the GCC and Clang
+// vector extension): a row vector times a matrix is then three multiplies
+// and three adds of whole rows.
+typedef float Float4 __attribute__((vector_size(16)));
+
+static Float4 GetRow(const Matrix3D* m, int r) { return Float4{m->m[r][0], m->m[r][1], m->m[r][2], 0.0f}; }
 
 // The vertices of a node that both player models hold. Vertex numbers beyond
 // either model are skipped: the animation and the model may come from
@@ -232,33 +236,53 @@ static uint16_t GetSkinnableVertexCount() {
 
 // Poses one node's vertices from the rest pose: positions by one matrix,
 // normals by another (null to leave them), both as row vectors with the
-// fourth row added.
+// fourth row added. Each case has its own loop so the per-vertex work stays
+// free of tests other than the vertex bound.
 static void PoseNodeVertices(int node, const Matrix3D* positions, const Matrix3D* normals) {
   if (node < 0 || node >= ANIMATION_NODE_LIMIT) return;
   const AnimationNode* n = &DravoAni.nodes[node];
   const uint16_t limit = GetSkinnableVertexCount();
   if (!n->vertexIndices || limit == 0) return;
-  const AffineRows p = GetAffineRows(positions ? positions : &MatrixObject);
-  const AffineRows q = GetAffineRows(normals ? normals : &MatrixObject);
-  const VertexNormal* base = DravoBaseModel.vertices;
-  VertexNormal* posed = DravoModel.vertices;
-  for (int i = 0; i < n->vertexCount; ++i) {
-    uint16_t v = n->vertexIndices[i];
+  const VertexNormal* __restrict base = DravoBaseModel.vertices;
+  VertexNormal* __restrict posed = DravoModel.vertices;
+  const uint16_t* __restrict indices = n->vertexIndices;
+  const int count = n->vertexCount;
+  if (positions && normals) {
+    const Float4 p0 = GetRow(positions, 0), p1 = GetRow(positions, 1), p2 = GetRow(positions, 2),
+                 p3 = GetRow(positions, 3);
+    const Float4 q0 = GetRow(normals, 0), q1 = GetRow(normals, 1), q2 = GetRow(normals, 2),
+                 q3 = GetRow(normals, 3);
+    for (int i = 0; i < count; ++i) {
+      const uint16_t v = indices[i];
+      if (v >= limit) continue;
+      const VertexNormal& src = base[v];
+      const Float4 position = src.x * p0 + src.y * p1 + src.z * p2 + p3;
+      const Float4 normal = src.nx * q0 + src.ny * q1 + src.nz * q2 + q3;
+      // Position and normal are the vertex's first six floats: the position
+      // goes in whole rows (its fourth lane lands on nx), then the normal's
+      // three lanes over nx, ny, nz.
+      unsigned char* dst = reinterpret_cast<unsigned char*>(&posed[v]);
+      std::memcpy(dst, &position, sizeof position);
+      std::memcpy(dst + 3 * sizeof(float), &normal, 3 * sizeof(float));
+    }
+    return;
+  }
+  const AffineRows a = GetAffineRows(positions ? positions : normals);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t v = indices[i];
     if (v >= limit) continue;
     const VertexNormal& src = base[v];
     VertexNormal& dst = posed[v];
-    float out[3];
     if (positions) {
-      TransformTriple(p, src.x, src.y, src.z, out);
-      dst.x = out[0];
-      dst.y = out[1];
-      dst.z = out[2];
-    }
-    if (normals) {
-      TransformTriple(q, src.nx, src.ny, src.nz, out);
-      dst.nx = out[0];
-      dst.ny = out[1];
-      dst.nz = out[2];
+      const float x = src.x, y = src.y, z = src.z;
+      dst.x = x * a.m00 + y * a.m10 + z * a.m20 + a.m30;
+      dst.y = x * a.m01 + y * a.m11 + z * a.m21 + a.m31;
+      dst.z = x * a.m02 + y * a.m12 + z * a.m22 + a.m32;
+    } else {
+      const float x = src.nx, y = src.ny, z = src.nz;
+      dst.nx = x * a.m00 + y * a.m10 + z * a.m20 + a.m30;
+      dst.ny = x * a.m01 + y * a.m11 + z * a.m21 + a.m31;
+      dst.nz = x * a.m02 + y * a.m12 + z * a.m22 + a.m32;
     }
   }
 }

@@ -7,7 +7,6 @@
 
 #include "platform/Input.h"
 #include "platform/Math.h"
-#include "world/Camera.h"
 #include "world/Collision.h"
 #include "world/Level.h"
 #include "world/Object.h"

@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 
 #include "DataFolder.h"
+#include "GLWindow.h"
 #include "assets/Reader.h"
 #include "assets/Writer.h"
 #include "mods/ModAPI.h"
@@ -26,21 +27,11 @@ namespace {
 class AssetGLTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("asset test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    ASSERT_TRUE(OpenTestGLWindow(64, 64)) << SDL_GetError();
   }
-  void TearDown() override {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
+  void TearDown() override { CloseTestGLWindow(); }
 
   DataFolder folder_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
 };
 
 // Writes a width x height PNG with the given channel count, every pixel value.

@@ -2,8 +2,18 @@
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "core/KeltoEngine.h"
+
+// Keeps a loaded library mapped until exit. SDL unloads the GL driver when it
+// quits; memory Mesa holds until exit would then be reported from an unknown
+// module, which no suppression by library name can match.
+static int PinLoadedLibrary(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
 
 bool OpenTestGLWindow(int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
@@ -14,6 +24,7 @@ bool OpenTestGLWindow(int width, int height) {
   if (!Window) return false;
   GLContext = SDL_GL_CreateContext(Window);
   if (!GLContext) return false;
+  dl_iterate_phdr(PinLoadedLibrary, nullptr);
   glViewport(0, 0, width, height);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -11,7 +11,6 @@
 #include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "platform/Input.h"
-#include "world/Camera.h"
 #include "world/Collision.h"
 #include "world/Level.h"
 #include "world/Object.h"

@@ -18,6 +18,8 @@
 #include "DataFolder.h"
 #include "assets/Reader.h"
 #include "coldet/ColDet.h"
+#include "core/KeltoEngine.h"
+#include "world/Object.h"
 
 namespace fs = std::filesystem;
 
@@ -307,9 +309,9 @@ TEST(BakedLevel, VerticalRaysFindTheGroundEverywhere) {
   EXPECT_EQ(origin, 0.0f);
 }
 
-// The first game lays out six rings at y 5, four at y 12 and a spring at
-// (-80, 1.5, 50) around the start: each must stand on or above the ground,
-// the rings with room to spare under their lowest point.
+// The first main-game frame lays out the start rings and spring around the
+// origin: each must stand on or above the ground, the rings with room to
+// spare under their lowest point, the spring's base on the ground.
 TEST(BakedLevel, StartObjectsStandAboveTheGround) {
   LoadedLevel loaded;
   ASSERT_TRUE(loaded.ok) << "the game's loader refuses the baked level";
@@ -324,24 +326,23 @@ TEST(BakedLevel, StartObjectsStandAboveTheGround) {
     for (int i = 0; i < model.vertexCount; i++) low = std::fmin(low, model.vertices[i].y);
     return low;
   };
-  struct Placed {
-    float x, y, z, bottom;
-    bool ring;
-  } objects[] = {
-      {-10, 5, -20, 0, true}, {-18, 5, -20, 0, true}, {-26, 5, -20, 0, true}, {-34, 5, -20, 0, true},
-      {-42, 5, -20, 0, true}, {-50, 5, -20, 0, true}, {-50, 12, 20, 0, true}, {-50, 12, 28, 0, true},
-      {-50, 12, 36, 0, true}, {-50, 12, 44, 0, true}, {-80, 1.5f, 50, 0, false},
-  };
-  for (Placed& object : objects) {
-    object.bottom = object.y + lowest(object.ring ? ring : spring);
+  StepMainGame();  // the set-up frame
+  int placed = 0;
+  for (const LevelObject& object : LevelObjects) {
+    if (object.inUse <= 0) continue;
+    ASSERT_TRUE(object.kind == OBJECT_RING || object.kind == OBJECT_SPRING);
+    placed++;
+    bool isRing = object.kind == OBJECT_RING;
+    float bottom = object.y + lowest(isRing ? ring : spring);
     float ground = 0;
     ASSERT_TRUE(CastVertical(level, object.x, object.z, object.y, -1.0f, 40.0f, &ground))
         << "no ground under (" << object.x << ", " << object.z << ")";
-    if (object.ring)
-      EXPECT_GT(object.bottom - ground, 0.5f) << "ring at (" << object.x << ", " << object.z << ")";
+    if (isRing)
+      EXPECT_GT(bottom - ground, 0.5f) << "ring at (" << object.x << ", " << object.z << ")";
     else
-      EXPECT_NEAR(object.bottom, ground, 0.05f) << "the spring's base should stand on the ground";
+      EXPECT_NEAR(bottom, ground, 0.05f) << "the spring's base should stand on the ground";
   }
+  EXPECT_EQ(placed, 11);
   ReleaseModel(&ring);
   ReleaseModel(&spring);
 }

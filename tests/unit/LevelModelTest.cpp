@@ -247,6 +247,7 @@ TEST(LevelModel, CorruptFilesAreRefusedWhole) {
       {"index equal to the vertex count", [](LevelSource* s) { s->blocks[5].indices[2] = 3; }},
       {"index count not a multiple of 3", [](LevelSource* s) { s->blocks[7].indices.push_back(0); }},
       {"grid too large to hold", [](LevelSource* s) { s->layerCount = 0; s->rows = 65535; s->columns = 65535; }},
+      {"one row past the cell limit", [](LevelSource* s) { s->layerCount = 0; s->rows = 257; s->columns = 256; }},
   };
   for (const Case& c : cases) {
     LevelSource source = SmallLevel();
@@ -274,4 +275,16 @@ TEST(LevelModel, CorruptFilesAreRefusedWhole) {
     EXPECT_FALSE(ReadLevelModel(&level, bytes.data(), bytes.size())) << offset << " " << value;
     ExpectEmptyLevel(level);
   }
+}
+
+TEST(LevelModel, GridAtTheCellLimitLoads) {
+  LevelSource source;
+  source.rows = 256;
+  source.columns = 256;
+  ASSERT_EQ(source.rows * source.columns, LEVEL_CELL_LIMIT);
+  std::vector<uint8_t> bytes = LevelBytes(source);
+  LMF level;
+  ASSERT_TRUE(ReadLevelModel(&level, bytes.data(), bytes.size()));
+  EXPECT_NE(LCollision[255][255], nullptr);
+  ReleaseLevelModel(&level);
 }

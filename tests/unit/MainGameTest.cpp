@@ -14,7 +14,6 @@
 #include "core/KeltoEngine.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
-#include "world/Camera.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
