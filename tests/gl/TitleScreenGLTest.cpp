@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include "DataFolder.h"
 #include "GLWindow.h"
@@ -12,6 +17,7 @@
 #include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "world/Level.h"
 
 namespace {
 
@@ -22,6 +28,7 @@ class TitleScreenGL : public ::testing::Test {
   uint8_t state[512] = {};
   DataFolder folder;
   Texture* white = nullptr;
+  SDL_Window* window = nullptr;
 
   void SetUp() override {
     // An alpha channel, so that fades of black over black still show.
@@ -33,6 +40,7 @@ class TitleScreenGL : public ::testing::Test {
     // Frames are read from the back buffer: with no window to swap,
     // FlipScreen presents nothing and the frame stays there. The window and
     // context stay open until the process ends (one process per test case).
+    window = Window;
     Window = nullptr;
     keys = state;
     // Every glyph a solid white cell, so any glyph drawn is plain to see.
@@ -62,7 +70,58 @@ class TitleScreenGL : public ::testing::Test {
   }
 };
 
+// An 8 x 8 font texture file, every byte of it value.
+void WriteFont(uint8_t value) {
+  std::vector<uint8_t> pixels(8 * 8 * 4, value);
+  std::filesystem::create_directories("Data/Title");
+  ASSERT_TRUE(stbi_write_png("Data/Title/MText.png", 8, 8, 4, pixels.data(), 8 * 4));
+}
+
+// The first byte of the font texture in the GL.
+int ReadFontByte() {
+  if (!FontTexture || FontTexture->id == 0) return -1;
+  std::vector<uint8_t> pixels(8 * 8 * 4);
+  glBindTexture(GL_TEXTURE_2D, FontTexture->id);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels[0];
+}
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event event = {};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+  ProcessEvents();
+}
+
 }  // namespace
+
+// F2 goes back to the start of the intro and reloads the font; F4 reloads
+// it only on the title screen.
+TEST_F(TitleScreenGL, F2AndF4ReloadTheFontForTheTitle) {
+  Window = window;
+  ProcessEvents();  // drop what the window's creation queued
+  WriteFont(0x40);
+  LoadFontAssets();
+  ASSERT_EQ(ReadFontByte(), 0x40);
+
+  TitleScreenMode = TITLE_ZONE_MENU;
+  TtlTime = 7;
+  SetGameMode(1);
+  WriteFont(0x80);
+  PushKey(SDLK_F4);
+  EXPECT_EQ(ReadFontByte(), 0x40);  // the main game keeps its font
+  PushKey(SDLK_F4);
+  PushKey(SDLK_F2);
+  EXPECT_EQ(GameMode, 0);
+  EXPECT_EQ(TitleScreenMode, TITLE_INTRO);
+  EXPECT_EQ(TtlTime, 0);
+  EXPECT_EQ(ReadFontByte(), 0x80);
+  WriteFont(0xC0);
+  PushKey(SDLK_F4);
+  EXPECT_EQ(ReadFontByte(), 0xC0);
+  PushKey(SDLK_F4);
+}
 
 // The intro draws only its clear colour and fades: black fading out over
 // frames 1 to 60 (seen in the alpha it leaves), white fading in over 180 to 239.
