@@ -14,6 +14,8 @@
 #include "assets/Reader.h"
 #include "platform/Drawing.h"
 #include "platform/Math.h"
+#include "world/Level.h"
+#include "world/Player.h"
 
 namespace {
 
@@ -93,64 +95,24 @@ double SignedVolume6(const TMF& model) {
   return volume;
 }
 
-// Poses a copy of base as the game does between key frames a and b at
-// weight f: node rotations about x, y, z (the builders named Z, Y, X) about
-// the pivot, then the skin-list walk with single and chain modes.
-std::vector<VertexNormal> PoseModel(const Animator& animator, const TMF& base, int keyA, int keyB, float f) {
-  Matrix3D rotation[ANIMATION_NODE_LIMIT], transform[ANIMATION_NODE_LIMIT];
-  for (int i = 0; i < ANIMATION_NODE_LIMIT; i++) {
-    const AnimationNode& node = animator.nodes[i];
-    auto blend = [&](const float* angles) { return (1 - f) * angles[keyA] + f * angles[keyB]; };
-    IdentityMatrix(&rotation[i]);
-    MatrixWorldRotateZ(blend(node.rotationZ));
-    MatrixMultiply(&rotation[i], &MatrixWorld);
-    MatrixWorldRotateY(blend(node.rotationY));
-    MatrixMultiply(&rotation[i], &MatrixWorld);
-    MatrixWorldRotateX(blend(node.rotationX));
-    MatrixMultiply(&rotation[i], &MatrixWorld);
-    IdentityMatrix(&transform[i]);
-    MatrixWorldTranslateXYZ(-node.pivotX, -node.pivotY, -node.pivotZ);
-    MatrixMultiply(&transform[i], &MatrixWorld);
-    MatrixMultiply(&transform[i], &rotation[i]);
-    MatrixWorldTranslateXYZ(node.pivotX, node.pivotY, node.pivotZ);
-    MatrixMultiply(&transform[i], &MatrixWorld);
-  }
+// Poses base with the game's own animation step, between entries a and b of
+// animation number at weight f. The globals borrow the fixture's arrays; the
+// animation's speed is set to 0 so the step blends without advancing.
+std::vector<VertexNormal> PoseModel(const Animator& animator, const TMF& base, int number, int a, int b,
+                                    float f) {
+  std::memcpy(&DravoAni, &animator, sizeof(Animator));
+  DravoAni.animations[number].speed = 0;
+  DravoAni.animation = DravoAni.nextAnimation = static_cast<uint8_t>(number);
+  DravoAni.frame = static_cast<uint16_t>(a);
+  DravoAni.nextFrame = static_cast<uint16_t>(b);
+  DravoAni.frameTimer = static_cast<uint16_t>(f * 240);
   std::vector<VertexNormal> posed(base.vertices, base.vertices + base.vertexCount);
-  auto apply = [&](int n, const Matrix3D& positions, const Matrix3D& normals) {
-    const AnimationNode& node = animator.nodes[n];
-    for (int k = 0; k < node.vertexCount; k++) {
-      const VertexNormal& b = base.vertices[node.vertexIndices[k]];
-      VertexNormal& out = posed[node.vertexIndices[k]];
-      const float(*m)[4] = positions.m;
-      out.x = b.x * m[0][0] + b.y * m[1][0] + b.z * m[2][0] + m[3][0];
-      out.y = b.x * m[0][1] + b.y * m[1][1] + b.z * m[2][1] + m[3][1];
-      out.z = b.x * m[0][2] + b.y * m[1][2] + b.z * m[2][2] + m[3][2];
-      const float(*r)[4] = normals.m;
-      out.nx = b.nx * r[0][0] + b.ny * r[1][0] + b.nz * r[2][0];
-      out.ny = b.nx * r[0][1] + b.ny * r[1][1] + b.nz * r[2][1];
-      out.nz = b.nx * r[0][2] + b.ny * r[1][2] + b.nz * r[2][2];
-    }
-  };
-  bool chain = false;
-  for (int p = 0; p < animator.skinListLength; p++) {
-    int n = animator.skinList[p];
-    if (n == SKIN_CHAIN_MODE || n == SKIN_SINGLE_MODE) {
-      chain = n == SKIN_CHAIN_MODE;
-      continue;
-    }
-    if (!chain) {
-      apply(n, transform[n], rotation[n]);
-      continue;
-    }
-    Matrix3D positions, normals;
-    IdentityMatrix(&positions);
-    IdentityMatrix(&normals);
-    for (int q = p; q < animator.skinListLength && animator.skinList[q] < SKIN_CHAIN_MODE; q++) {
-      MatrixMultiply(&positions, &transform[animator.skinList[q]]);
-      MatrixMultiply(&normals, &rotation[animator.skinList[q]]);
-    }
-    apply(n, positions, normals);
-  }
+  DravoBaseModel = base;
+  DravoModel = base;
+  DravoModel.vertices = posed.data();
+  ProcessPlayerAnimation();
+  DravoAni = Animator{};
+  DravoBaseModel = DravoModel = TMF{};
   return posed;
 }
 
@@ -238,7 +200,7 @@ TEST_F(BakedData, AnimationNodesFitThePlayerModel) {
     if (animator_->skinList[p] < ANIMATION_NODE_LIMIT) inSkinList[animator_->skinList[p]] = true;
   for (int n = 0; n < ANIMATION_NODE_LIMIT; n++) {
     const AnimationNode& node = animator_->nodes[n];
-    if (node.vertexCount > 0) EXPECT_TRUE(inSkinList[n]) << "node " << n << " has vertices but is never posed";
+    if (node.vertexCount > 0) { EXPECT_TRUE(inSkinList[n]) << "node " << n << " has vertices but is never posed"; }
     for (int k = 0; k < node.vertexCount; k++) {
       ASSERT_LT(node.vertexIndices[k], dravo_.vertexCount) << "node " << n;
       owners[node.vertexIndices[k]]++;
@@ -263,7 +225,7 @@ TEST_F(BakedData, EveryAnimationTheGamePlaysHasFrames) {
     EXPECT_GE(entry.frameCount, 1) << "animation " << number;
     EXPECT_LT(entry.loopFrame, std::max<int>(entry.frameCount, 1)) << "animation " << number;
     // The game sets the speeds of 2 and 4; the others play at the file's.
-    if (number != 2 && number != 4) EXPECT_GT(entry.speed, 0) << "animation " << number;
+    if (number != 2 && number != 4) { EXPECT_GT(entry.speed, 0) << "animation " << number; }
   }
   // The running cycle and the idles actually move.
   for (int number : {0, 2, 3}) {
@@ -296,9 +258,9 @@ TEST_F(BakedData, PosesStandOnTheGroundAndTheRollCurlsAboutItsSpinPoint) {
     for (int f = 0; f < entry.frameCount; f++) {
       int next = f + 1 < entry.frameCount ? f + 1 : entry.loopFrame;
       for (float weight : {0.0f, 0.5f}) {
-        Bounds b = GetBounds(PoseModel(*animator_, dravo_, entry.frames[f], entry.frames[next], weight));
+        Bounds b = GetBounds(PoseModel(*animator_, dravo_, number, f, next, weight));
         EXPECT_GT(b.minY, -0.35f) << "animation " << number << " entry " << f;
-        if (number != 2) EXPECT_LT(b.minY, 0.15f) << "animation " << number << " entry " << f;
+        if (number != 2) { EXPECT_LT(b.minY, 0.15f) << "animation " << number << " entry " << f; }
         EXPECT_LT(b.maxY, 11.5f) << "animation " << number << " entry " << f;
       }
     }
@@ -306,8 +268,7 @@ TEST_F(BakedData, PosesStandOnTheGroundAndTheRollCurlsAboutItsSpinPoint) {
 
   // The game spins the curled pose about (0, 5.4, 0) inside a ball of radius
   // 3.8: the pose gathers round that point, the spikes may poke out a little.
-  const AnimationEntry& roll = animator_->animations[4];
-  std::vector<VertexNormal> curled = PoseModel(*animator_, dravo_, roll.frames[0], roll.frames[0], 0);
+  std::vector<VertexNormal> curled = PoseModel(*animator_, dravo_, 4, 0, 0, 0);
   Point centre = {0, 0, 0};
   int inside = 0;
   float farthest = 0;
@@ -371,7 +332,7 @@ TEST_F(BakedData, LogoReadsAboveTheMenuWhereItsGlideEnds) {
     EXPECT_LT(right, 1.0f) << depth;
     EXPECT_LT(top, 1.0f) << depth;
     EXPECT_GT(bottom, 0.0f) << "above the screen's middle at depth " << depth;
-    if (depth < 30) EXPECT_GT(right - left, 1.2f) << "reads across most of the screen";
+    if (depth < 30) { EXPECT_GT(right - left, 1.2f) << "reads across most of the screen"; }
   }
   Image logo;
   LoadImage(&logo, "Data/Title/Logo.png");
@@ -424,7 +385,7 @@ TEST_F(BakedData, MenuFilesFollowTheMenuRules) {
         lineFeeds++;
         ASSERT_TRUE(i > 0 && (*text)[i - 1] == '\r');
       }
-      if ((*text)[i] == '\r') ASSERT_TRUE(i + 1 < text->size() && (*text)[i + 1] == '\n');
+      if ((*text)[i] == '\r') { ASSERT_TRUE(i + 1 < text->size() && (*text)[i + 1] == '\n'); }
     }
     EXPECT_EQ(text->back(), '\n');
   }
