@@ -1,0 +1,192 @@
+// Writes the starting corpus of every fuzz target: a few small valid files per
+// format, made by the game's own writers, into <out>/<TargetName>/. Mutating
+// files the readers accept reaches deep into each reader within a few thousand
+// runs, where random bytes are refused at the first count. Each seed is read
+// back through its reader, so a writer/reader mismatch shows here and not as
+// a corpus that silently stops at the header.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assets/Reader.h"
+#include "assets/Writer.h"
+#include "config/Ini.h"
+
+namespace {
+
+std::string outRoot;
+bool failed = false;
+
+std::string MakeFolder(const char* target) {
+  std::string folder = outRoot + "/" + target;
+  mkdir(outRoot.c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  return folder + "/";
+}
+
+void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (!WriteBytesFile(bytes, path.c_str())) {
+    fprintf(stderr, "MakeSeeds: cannot write %s\n", path.c_str());
+    failed = true;
+  }
+}
+
+void Refused(const char* what) {
+  fprintf(stderr, "MakeSeeds: the reader refuses the %s seed\n", what);
+  failed = true;
+}
+
+VertexNormal Vertex(float x, float y, float z, float nx, float ny, float nz) {
+  return VertexNormal{x, y, z, nx, ny, nz, x * 0.1f, z * 0.1f};
+}
+
+void MakeModelSeeds() {
+  std::string folder = MakeFolder("ModelFuzz");
+  VertexNormal quad[4] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0),
+                          Vertex(0, 0, 1, 0, 1, 0), Vertex(1, 0, 1, 0, 1, 0)};
+  uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+  const TMF models[3] = {
+      {nullptr, 0, nullptr, 0},  // the empty model
+      {quad, 3, indices, 3},     // one triangle
+      {quad, 4, indices, 6},     // a quad of two triangles sharing an edge
+  };
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> bytes;
+    WriteModel(&bytes, &models[i]);
+    TMF check = {};
+    if (!ReadModel(&check, bytes.data(), bytes.size())) Refused("model");
+    ReleaseModel(&check);
+    Save(folder + "model-" + std::to_string(i) + ".tmf", bytes);
+  }
+}
+
+LevelMeshSource Triangle(float lo, float y, float ny) {
+  LevelMeshSource block;
+  block.vertices = {Vertex(lo, y, lo, 0, ny, 0.5f), Vertex(lo + 10, y, lo, 0, ny, 0.5f),
+                    Vertex(lo, y, lo + 10, 0, ny, 0.5f)};
+  block.indices = {0, 1, 2};
+  return block;
+}
+
+void MakeLevelSeeds() {
+  std::string folder = MakeFolder("LevelModelFuzz");
+  LevelSource one;
+  one.layerCount = 1;
+  one.columns = 1;
+  one.rows = 1;
+  one.originX = -25.0f;
+  one.layerTexture[0] = 3;
+  one.blocks = {Triangle(0.0f, 2.0f, 1.0f)};
+
+  // Two rows, two columns, two layers; one block left empty.
+  LevelSource grid;
+  grid.layerCount = 2;
+  grid.columns = 2;
+  grid.rows = 2;
+  grid.layerTexture[1] = 5;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c)
+      for (int l = 0; l < 2; ++l)
+        grid.blocks.push_back(Triangle(50.0f * c + 20.0f * l, 10.0f * r + l, l ? -1.0f : 1.0f));
+  grid.blocks[3].vertices.clear();
+  grid.blocks[3].indices.clear();
+
+  const LevelSource* levels[2] = {&one, &grid};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<uint8_t> bytes;
+    WriteLevelModel(&bytes, levels[i]);
+    LMF check = {};
+    if (!ReadLevelModel(&check, bytes.data(), bytes.size())) Refused("level");
+    ReleaseLevelModel(&check);
+    Save(folder + "level-" + std::to_string(i) + ".lmf", bytes);
+  }
+}
+
+// Too large for the stack.
+Animator checkAnimator;
+
+void MakeAnimationSeeds() {
+  std::string folder = MakeFolder("AnimationFuzz");
+  // Three bones over two key frames, both skin-list modes, two animations.
+  AnimationSource full;
+  full.keyFrameCount = 2;
+  full.nodes = {AnimationNodeSource{"Root", {0.0f, 1.0f, 2.0f}, {0, 1, 2}, {90, -90, 0, 45, 0, -180}},
+                AnimationNodeSource{"Arm", {-1.5f, 2.0f, 0.25f}, {3, 4}, {-1, 1, 360, 0, 0, 0}},
+                AnimationNodeSource{"", {}, {}, {}}};
+  full.skinList = {SKIN_CHAIN_MODE, 1, 0, SKIN_SINGLE_MODE, 0, 2};
+  full.animations = {AnimationEntrySource{"Walk", 24, 1, {0, 1, 1, 0}},
+                     AnimationEntrySource{"Stand", 240, 0, {1}}};
+
+  AnimationSource single;
+  single.keyFrameCount = 1;
+  single.nodes = {AnimationNodeSource{"Body", {0.0f, 0.5f, 0.0f}, {0}, {10, 20, 30}}};
+  single.skinList = {SKIN_SINGLE_MODE, 0};
+  single.animations = {AnimationEntrySource{"Idle", 12, 0, {0}}};
+
+  const AnimationSource* animations[2] = {&full, &single};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<uint8_t> bytes;
+    WriteAnimation(&bytes, animations[i]);
+    if (!ReadAnimation(&checkAnimator, bytes.data(), bytes.size())) Refused("animation");
+    ReleaseAnimation(&checkAnimator);
+    Save(folder + "animation-" + std::to_string(i) + ".ani", bytes);
+  }
+}
+
+void MakeIniSeeds() {
+  std::string folder = MakeFolder("IniFuzz");
+  // settings.ini as the game writes it.
+  IniParser settings;
+  settings.SetComment("Game", "note", "written by the game");
+  settings.SetBool("Game", "SkipStartMenu", true);
+  settings.SetBool("Window", "FullScreen", false);
+  settings.SetInteger("Window", "WindowScale", 2);
+  settings.SetInteger("Window", "ScreenWidth", 424);
+  settings.SetInteger("Window", "RefreshRate", 60);
+  settings.SetFloat("Window", "Gamma", 1.5f);
+  settings.Write((folder + "settings.ini").c_str());
+
+  // mod.ini: text entries outside any section.
+  IniParser mod;
+  mod.SetString("", "Name", "Example mod");
+  mod.SetString("", "Description", "Moves the first zone");
+  mod.SetString("", "Author", "Someone");
+  mod.SetString("", "Version", "1.0");
+  mod.SetBool("", "SkipStartMenu", false);
+  mod.Write((folder + "mod.ini").c_str());
+
+  // A hand-edited modconfig.ini: the spacings the reader's patterns take,
+  // a comment line, CR LF, an empty section and a line without "=".
+  const char text[] = "# comment\n[mods]\nfirst = true\nsecond =false\r\nthird= 1\n[]\nbare\n";
+  Save(folder + "hand.ini", std::vector<uint8_t>(text, text + sizeof(text) - 1));
+}
+
+void MakeMenuSeeds() {
+  std::string folder = MakeFolder("MenuFuzz");
+  // Lines of "^"-ended fields ended by CR LF, as the bake tool writes them.
+  const char characters[] = "SELECT CHARACTER^\r\nDRAVO^\r\n";
+  const char zones[] =
+      "SELECT ZONE^\r\nTEST ZONES^^^1^\r\nTEST ZONE 1^TestZone^1^0^\r\n"
+      "TEST ZONE 2^R1^2^0^\r\n";
+  Save(folder + "Characters.mdf", std::vector<uint8_t>(characters, characters + sizeof(characters) - 1));
+  Save(folder + "Zones.mdf", std::vector<uint8_t>(zones, zones + sizeof(zones) - 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: MakeSeeds <folder>\n");
+    return 2;
+  }
+  outRoot = argv[1];
+  MakeModelSeeds();
+  MakeLevelSeeds();
+  MakeAnimationSeeds();
+  MakeIniSeeds();
+  MakeMenuSeeds();
+  return failed ? 1 : 0;
+}
