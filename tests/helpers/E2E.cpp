@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ static std::string Trim(std::string s) {
 }
 
 bool StartGame(GameProcess* game, bool copyData, const std::string& settingsIni) {
+  return MakeGameFolder(game, copyData, settingsIni) && LaunchGame(game);
+}
+
+bool MakeGameFolder(GameProcess* game, bool copyData, const std::string& settingsIni) {
   char pattern[] = "/tmp/kelto-e2e-XXXXXX";
   if (!mkdtemp(pattern)) return false;
   game->folder = pattern;
@@ -53,7 +58,24 @@ bool StartGame(GameProcess* game, bool copyData, const std::string& settingsIni)
     settings << settingsIni;
     if (!settings) return false;
   }
+  return true;
+}
 
+bool WriteGameFile(const GameProcess& game, const std::string& name, const std::string& bytes) {
+  if (game.folder.empty()) return false;
+  fs::path path = fs::path(game.folder) / name;
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  file.close();
+  return !file.fail();
+}
+
+bool LaunchGame(GameProcess* game) {
+  if (game->folder.empty() || game->pid > 0) return false;
+  game->windowId.clear();
+  game->exitStatus = -1;
   std::string binary = BinaryDir() + "/kelto3d";
   pid_t pid = fork();
   if (pid < 0) return false;
@@ -133,6 +155,25 @@ bool PressKey(const GameProcess& game, const std::string& key) {
 bool HoldKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keydown", key); }
 bool ReleaseKey(const GameProcess& game, const std::string& key) { return SendKey(game, "keyup", key); }
 
+bool CloseGameWindow(const GameProcess& game) {
+  if (game.windowId.empty()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  ::Window window = (::Window)strtoul(game.windowId.c_str(), nullptr, 10);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+  // XSync makes sure the server has taken the event before the connection closes.
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0;
+}
+
 // Reads a binary PPM (P6, maxval 255) as written by ImageMagick.
 static bool ReadPpm(const std::string& path, Screenshot* shot) {
   std::ifstream in(path, std::ios::binary);
@@ -162,6 +203,29 @@ Rgb GetScreenshotPixel(const Screenshot& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return {0, 0, 0};
   const uint8_t* p = &shot.rgb[((size_t)y * shot.width + x) * 3];
   return {p[0], p[1], p[2]};
+}
+
+int CountScreenshotPixels(const Screenshot& shot, int x0, int y0, int x1, int y1,
+                          const std::function<bool(Rgb)>& test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += test(GetScreenshotPixel(shot, x, y)) ? 1 : 0;
+  return n;
+}
+
+bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test,
+                       Screenshot* shot, int timeoutMs,
+                       const std::function<void(const Screenshot&)>& seen) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (CheckGameEnded(game)) return false;
+    if (TakeScreenshot(*game, shot)) {
+      if (seen) seen(*shot);
+      if (test(*shot)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 int WaitForGameExit(GameProcess* game, int timeoutMs) {

@@ -8,10 +8,15 @@
 //   PressKey(game, "Escape");
 //   EXPECT_EQ(WaitForGameExit(&game, 10000), 0);
 //   StopGame(&game);                         // kills if still running, removes the folder
+//
+// A test that needs files in place before the game starts (mods) calls
+// MakeGameFolder, WriteGameFile and LaunchGame instead of StartGame; after an
+// exit, LaunchGame runs the game again in the same folder.
 #pragma once
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +31,16 @@ struct GameProcess {
 // the data has been baked, writes settingsIni as its settings.ini when not
 // empty, and starts $KELTO_BINARY_DIR/kelto3d there.
 bool StartGame(GameProcess* game, bool copyData = true, const std::string& settingsIni = "");
+// StartGame in two steps: the folder, then the process in it.
+bool MakeGameFolder(GameProcess* game, bool copyData = true, const std::string& settingsIni = "");
+bool LaunchGame(GameProcess* game);
+// Writes bytes as a file in the game's folder, making its parent folders.
+bool WriteGameFile(const GameProcess& game, const std::string& name, const std::string& bytes);
 // Waits up to timeoutMs for the visible window titled "Kelto-Dravo 3D..." and
 // stores its id. False at once when the game has ended (exitStatus is then set).
-bool FindGameWindow(GameProcess* game, int timeoutMs = 20000);
+// The wait is long because a sanitizer build starting on a busy machine has
+// been seen to need over 20 seconds; a window that shows sooner ends it sooner.
+bool FindGameWindow(GameProcess* game, int timeoutMs = 60000);
 // The window's title as X reports it.
 std::string GetWindowTitle(const GameProcess& game);
 // Key presses sent to the game's window; names are xdotool's ("Escape", "F4",
@@ -37,6 +49,10 @@ std::string GetWindowTitle(const GameProcess& game);
 bool PressKey(const GameProcess& game, const std::string& key);
 bool HoldKey(const GameProcess& game, const std::string& key);
 bool ReleaseKey(const GameProcess& game, const std::string& key);
+// Asks the window to close as a window manager's close button does (the
+// WM_DELETE_WINDOW message of the WM_PROTOCOLS client message); Xvfb runs no
+// window manager and xdotool cannot send it.
+bool CloseGameWindow(const GameProcess& game);
 
 struct Screenshot {
   int width = 0;
@@ -50,6 +66,15 @@ struct Rgb {
 bool TakeScreenshot(const GameProcess& game, Screenshot* shot, bool root = false);
 // (0, 0) is the top-left corner; outside the picture gives black.
 Rgb GetScreenshotPixel(const Screenshot& shot, int x, int y);
+// The pixels in the rectangle x0 <= x < x1, y0 <= y < y1 that pass the test.
+int CountScreenshotPixels(const Screenshot& shot, int x0, int y0, int x1, int y1,
+                          const std::function<bool(Rgb)>& test);
+// Takes screenshots of the game's window until one passes the test (true,
+// that one in *shot) or timeoutMs has passed; a game that has ended fails at
+// once. Every shot taken is also handed to seen, when given.
+bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test,
+                       Screenshot* shot, int timeoutMs = 30000,
+                       const std::function<void(const Screenshot&)>& seen = nullptr);
 
 // The exit status, or -1 when the game did not end within timeoutMs or died
 // from a signal.

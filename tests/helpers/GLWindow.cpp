@@ -15,6 +15,8 @@ static int PinLoadedLibrary(dl_phdr_info* info, size_t, void*) {
   return 0;
 }
 
+void PinLoadedLibraries() { dl_iterate_phdr(PinLoadedLibrary, nullptr); }
+
 bool OpenTestGLWindow(int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -24,7 +26,7 @@ bool OpenTestGLWindow(int width, int height) {
   if (!Window) return false;
   GLContext = SDL_GL_CreateContext(Window);
   if (!GLContext) return false;
-  dl_iterate_phdr(PinLoadedLibrary, nullptr);
+  PinLoadedLibraries();
   glViewport(0, 0, width, height);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -11,6 +11,10 @@ struct Pixel {
 // Starts SDL's video, opens a hidden width x height window with a 24-bit
 // depth buffer and makes its context current. False when no display is there.
 bool OpenTestGLWindow(int width = 640, int height = 480);
+// Keeps every library loaded now mapped until exit, so memory that Mesa holds
+// is still matched by library name after SDL_Quit unloads the GL driver. A
+// test that opens its window through the game's own start-up calls it after.
+void PinLoadedLibraries();
 // Deletes the context and window and ends SDL.
 void CloseTestGLWindow();
 // Reads one pixel of the back buffer; (0, 0) is the bottom-left corner.
