@@ -46,8 +46,10 @@ void MakePositions(float x0, float z0, float positions[kPositions][2]) {
 
 const float kX0 = 1000.0f, kZ0 = 2000.0f;  // level-sized coordinates
 
-// Feet a little above the ground, segment of 10 units down: a hit.
-void BM_ColDetCellHit(benchmark::State& state) {
+// A segment of 10 units straight down from a height above the ground: from
+// 4 units it hits (feet a little above the floor); from 12 it ends above the
+// ground, so Bullet is asked and finds nothing.
+void CastOverCell(benchmark::State& state, float height) {
   CollisionModel3D* model = BuildCell(kX0, kZ0);
   float positions[kPositions][2];
   MakePositions(kX0, kZ0, positions);
@@ -55,30 +57,15 @@ void BM_ColDetCellHit(benchmark::State& state) {
   int i = 0, hits = 0;
   for (auto _ : state) {
     const float* p = positions[i++ % kPositions];
-    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 4.0f, p[1]};
+    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + height, p[1]};
     hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
   }
   state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
   delete model;
 }
+void BM_ColDetCellHit(benchmark::State& state) { CastOverCell(state, 4.0f); }
 BENCHMARK(BM_ColDetCellHit);
-
-// The segment lies over the cell but ends above the ground: Bullet is asked
-// and finds nothing.
-void BM_ColDetCellNearMiss(benchmark::State& state) {
-  CollisionModel3D* model = BuildCell(kX0, kZ0);
-  float positions[kPositions][2];
-  MakePositions(kX0, kZ0, positions);
-  const float down[3] = {0, -1, 0};
-  int i = 0, hits = 0;
-  for (auto _ : state) {
-    const float* p = positions[i++ % kPositions];
-    float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 12.0f, p[1]};
-    hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
-  }
-  state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
-  delete model;
-}
+void BM_ColDetCellNearMiss(benchmark::State& state) { CastOverCell(state, 12.0f); }
 BENCHMARK(BM_ColDetCellNearMiss);
 
 // The segment stands over another cell of the window: the usual case for
