@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <string>
 
+#include "RunFolder.h"
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
@@ -24,16 +25,6 @@
 namespace {
 
 uint8_t BenchKeys[512];
-
-// Runs from the build folder, whose game/ holds the baked data.
-bool EnterRunFolder() {
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return false;
-  std::string dir(exe, (size_t)n);
-  dir = dir.substr(0, dir.rfind('/')) + "/game";
-  return chdir(dir.c_str()) == 0;
-}
 
 // A running player on the level: up held, turning left now and then.
 void PrepareRunningGame() {

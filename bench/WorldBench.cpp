@@ -11,6 +11,7 @@
 #include <climits>
 #include <string>
 
+#include "RunFolder.h"
 #include "assets/Reader.h"
 #include "world/Collision.h"
 #include "world/Level.h"
@@ -18,18 +19,6 @@
 #include "world/Player.h"
 
 namespace {
-
-// Makes the run folder beside this program the working directory, so the
-// loaders find "Data/...". False when it holds no baked data.
-bool EnterRunFolder() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return false;
-  exe[n] = 0;
-  std::string folder(exe);
-  folder = folder.substr(0, folder.rfind('/')) + "/game";
-  return chdir(folder.c_str()) == 0 && access("Data/Levels/TestZone/Act1.lmf", R_OK) == 0;
-}
 
 bool LoadLevelOnce() {
   static bool loaded = EnterRunFolder() && (LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf"),

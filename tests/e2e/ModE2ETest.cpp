@@ -4,20 +4,11 @@
 // one folder, switching the mod between the runs as a player would.
 #include <gtest/gtest.h>
 
-// stb's writer leaves struct fields to zero-initialisation, which -Wextra
-// flags, and its static build leaves the writers this file does not call.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "DataFolder.h"
 #include "E2E.h"
 
 namespace {
@@ -34,12 +25,8 @@ std::string MakeRedPng(int size) {
     rgba[i] = 255;
     rgba[i + 3] = 255;
   }
-  std::string png;
-  auto append = [](void* context, void* data, int n) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)n);
-  };
-  if (!stbi_write_png_to_func(append, &png, size, size, 4, rgba.data(), size * 4)) return "";
-  return png;
+  std::vector<uint8_t> png = EncodeTestPng(size, size, 4, rgba.data());
+  return std::string(png.begin(), png.end());
 }
 
 // In the opening view of the main game the first start ring stands at the

@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 #include "DataFolder.h"
 #include "GLWindow.h"
@@ -39,7 +36,7 @@ void WritePng(const std::string& path, int width, int height, int channels, uint
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent);
   std::vector<uint8_t> pixels(size_t(width) * height * channels, value);
-  ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, channels, pixels.data(), width * channels));
+  ASSERT_TRUE(WriteTestPng(path, width, height, channels, pixels.data()));
 }
 
 // How many of the first names the GL hands out are live textures.

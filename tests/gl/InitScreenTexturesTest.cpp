@@ -1,6 +1,3 @@
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,17 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "DataFolder.h"
 #include "GLWindow.h"
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
 
 namespace {
 
-// Writes a small RGBA PNG of the given size, creating its folders.
-void WriteTestPng(const std::string& path, int width, int height) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+// Writes a small grey RGBA PNG of the given size, creating its folders.
+void WriteGreyPng(const std::string& path, int width, int height) {
   std::string pixels(width * height * 4, '\x7f');
-  ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) << path;
+  ASSERT_TRUE(WriteTestPng(path, width, height, 4, pixels.data())) << path;
 }
 
 TEST(InitScreenTextures, LoadsTheFourStartUpTexturesWithoutMipmaps) {
@@ -27,9 +24,9 @@ TEST(InitScreenTextures, LoadsTheFourStartUpTexturesWithoutMipmaps) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(pattern);
-  WriteTestPng("Data/Levels/TestZone/BG.png", 8, 4);
-  WriteTestPng("Data/Characters/Dravo.png", 4, 8);
-  WriteTestPng("Data/Title/Logo.png", 16, 2);
+  WriteGreyPng("Data/Levels/TestZone/BG.png", 8, 4);
+  WriteGreyPng("Data/Characters/Dravo.png", 4, 8);
+  WriteGreyPng("Data/Title/Logo.png", 16, 2);
   // No shadow file: its slot stays empty and the rest still load.
 
   ASSERT_TRUE(OpenTestGLWindow());

@@ -13,15 +13,8 @@
 #include <string>
 #include <vector>
 
-// The library's own code trips the build's warnings; they are not ours to mend.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
+#include "DataFolder.h"
 #include "GLWindow.h"
 #include "assets/Reader.h"
 #include "platform/Drawing.h"
@@ -195,10 +188,8 @@ class ModelRender : public ::testing::Test {
   void SetUp() override {
     // The folder is made absolute before the test moves into the run folder.
     if (const char* dir = std::getenv("KELTO_WRITE_RENDERS")) renders = fs::absolute(dir).string();
-    const char* binary = std::getenv("KELTO_BINARY_DIR");
-    ASSERT_NE(binary, nullptr);
     // The baked data is read the way the game reads it: from its run folder.
-    ASSERT_EQ(chdir((std::string(binary) + "/game").c_str()), 0);
+    ASSERT_EQ(chdir(GetRunFolder().c_str()), 0);
     ASSERT_TRUE(OpenTestGLWindow(FRAME_W, FRAME_H)) << SDL_GetError();
     SCREEN_XSIZE = 320;  // the device's 3:4 projection, matching the frame
     ASSERT_TRUE(InitScreen());
@@ -268,7 +259,7 @@ TEST_F(ModelRender, EachModelFillsItsFrameAndShowsItsOutside) {
   if (!renders.empty()) {
     fs::create_directories(renders);
     std::string path = renders + "/models.png";
-    EXPECT_NE(stbi_write_png(path.c_str(), compositeW, compositeH, 3, composite.data(), compositeW * 3), 0)
+    EXPECT_TRUE(WriteTestPng(path, compositeW, compositeH, 3, composite.data()))
         << path;
   }
 }

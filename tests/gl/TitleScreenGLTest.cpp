@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 #include "DataFolder.h"
 #include "GLWindow.h"
@@ -74,7 +71,7 @@ class TitleScreenGL : public ::testing::Test {
 void WriteFont(uint8_t value) {
   std::vector<uint8_t> pixels(8 * 8 * 4, value);
   std::filesystem::create_directories("Data/Title");
-  ASSERT_TRUE(stbi_write_png("Data/Title/MText.png", 8, 8, 4, pixels.data(), 8 * 4));
+  ASSERT_TRUE(WriteTestPng("Data/Title/MText.png", 8, 8, 4, pixels.data()));
 }
 
 // The first byte of the font texture in the GL.

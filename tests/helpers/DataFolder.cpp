@@ -2,6 +2,16 @@
 
 #include <unistd.h>
 
+// stb's writer leaves struct fields to zero-initialisation, which -Wextra
+// flags, and its static build leaves the writers unused here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,3 +45,28 @@ void WriteTestFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 void WriteTestFile(const std::string& path, const std::string& text) {
   WriteTestFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
+
+std::vector<uint8_t> EncodeTestPng(int width, int height, int channels, const void* pixels) {
+  std::vector<uint8_t> png;
+  auto append = [](void* context, void* data, int n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + n);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, channels, pixels, width * channels)) png.clear();
+  return png;
+}
+
+bool WriteTestPng(const std::string& path, int width, int height, int channels, const void* pixels) {
+  std::vector<uint8_t> png = EncodeTestPng(width, height, channels, pixels);
+  if (png.empty()) return false;
+  WriteTestFile(path, png);
+  return true;
+}
+
+std::string GetBuildFolder() {
+  // TestMain sets it from the build; a value set by hand wins.
+  const char* dir = std::getenv("KELTO_BINARY_DIR");
+  return fs::absolute(dir ? dir : ".").lexically_normal().string();
+}
+
+std::string GetRunFolder() { return GetBuildFolder() + "/game"; }

@@ -1,4 +1,4 @@
-// Scratch folders and small file helpers for the data-file tests.
+// Scratch folders, the build's run folder and small file helpers for tests.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,3 +23,14 @@ class DataFolder {
 // Writes bytes (or text) to path, creating missing parent folders.
 void WriteTestFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteTestFile(const std::string& path, const std::string& text);
+
+// A PNG of width x height pixels with the given channel count (rows top
+// first), as bytes; empty when encoding fails.
+std::vector<uint8_t> EncodeTestPng(int width, int height, int channels, const void* pixels);
+// Writes such a PNG to path, creating missing parent folders; false on failure.
+bool WriteTestPng(const std::string& path, int width, int height, int channels, const void* pixels);
+
+// The build folder (absolute) and its run folder game/, which holds the
+// baked default data and is where the game runs.
+std::string GetBuildFolder();
+std::string GetRunFolder();

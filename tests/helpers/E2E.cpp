@@ -13,12 +13,9 @@
 #include <sstream>
 #include <thread>
 
-namespace fs = std::filesystem;
+#include "DataFolder.h"
 
-static std::string BinaryDir() {
-  const char* dir = getenv("KELTO_BINARY_DIR");
-  return dir ? dir : ".";
-}
+namespace fs = std::filesystem;
 
 // Runs a shell command and returns its standard output; status -1 on failure.
 static std::string RunCommand(const std::string& command, int* status = nullptr) {
@@ -49,7 +46,7 @@ bool MakeGameFolder(GameProcess* game, bool copyData, const std::string& setting
   char pattern[] = "/tmp/kelto-e2e-XXXXXX";
   if (!mkdtemp(pattern)) return false;
   game->folder = pattern;
-  fs::path data = fs::path(BinaryDir()) / "game" / "Data";
+  fs::path data = fs::path(GetRunFolder()) / "Data";
   std::error_code error;
   if (copyData && fs::is_directory(data, error))
     fs::copy(data, fs::path(game->folder) / "Data", fs::copy_options::recursive, error);
@@ -76,7 +73,7 @@ bool LaunchGame(GameProcess* game) {
   if (game->folder.empty() || game->pid > 0) return false;
   game->windowId.clear();
   game->exitStatus = -1;
-  std::string binary = BinaryDir() + "/kelto3d";
+  std::string binary = GetBuildFolder() + "/kelto3d";
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {

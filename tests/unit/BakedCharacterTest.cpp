@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFolder.h"
 #include "assets/Reader.h"
 #include "platform/Drawing.h"
 #include "platform/Math.h"
@@ -25,11 +26,7 @@ class BakedData : public testing::Test {
   void SetUp() override {
     animator_ = new Animator;
     memset(animator_, 0, sizeof(Animator));
-    // CTest runs every test in the build folder; KELTO_BINARY_DIR names it too.
-    const char* binary = getenv("KELTO_BINARY_DIR");
-    char here[4096];
-    std::string build = binary ? binary : (getcwd(here, sizeof(here)) ? here : ".");
-    game_ = build + "/game";
+    game_ = GetRunFolder();
     ASSERT_EQ(chdir(game_.c_str()), 0) << "no baked run folder at " << game_;
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DataFolder.h"
 #include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "platform/Input.h"
@@ -25,8 +26,7 @@ uint8_t ReachKeys[512];
 class BakedLevelReach : public testing::Test {
  protected:
   void SetUp() override {
-    const char* dir = std::getenv("KELTO_BINARY_DIR");
-    std::string game = std::string(dir ? dir : ".") + "/game";
+    std::string game = GetRunFolder();
     ASSERT_EQ(chdir(game.c_str()), 0) << game;
     LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
     LoadAnimationFile(&DravoAni, "Data/Characters/Dravo.ani");

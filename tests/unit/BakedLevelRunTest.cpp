@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "DataFolder.h"
 #include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "platform/Input.h"
@@ -22,15 +23,7 @@ uint8_t TestKeys[512];
 
 // Loads the baked level and the player's animation (no textures: no GL here).
 bool LoadBakedWorld() {
-  // The baked data sits beside the test binary, in the build's run folder.
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return false;
-  std::string dir(exe, (size_t)n);
-  dir = dir.substr(0, dir.rfind('/'));
-  if (const char* fromEnv = std::getenv("KELTO_BINARY_DIR")) dir = fromEnv;
-  std::string game = dir + "/game";
-  if (chdir(game.c_str()) != 0) return false;
+  if (chdir(GetRunFolder().c_str()) != 0) return false;
   LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
   LoadAnimationFile(&DravoAni, "Data/Characters/Dravo.ani");
   LoadModel(&DravoBaseModel, "Data/Characters/Dravo.tmf");

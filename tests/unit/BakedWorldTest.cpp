@@ -25,14 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The build folder; tests run from it, so it is also the fallback. Made
-// absolute at once, before a test moves into a scratch folder.
-std::string BinaryDir() {
-  const char* dir = std::getenv("KELTO_BINARY_DIR");
-  return fs::absolute(dir ? dir : ".").lexically_normal().string();
-}
-
-std::string BakedPath(const std::string& name) { return BinaryDir() + "/game/Data/" + name; }
+std::string BakedPath(const std::string& name) { return GetBuildFolder() + "/game/Data/" + name; }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -513,7 +506,7 @@ TEST(BakedPictures, SparkleAndShadowFadeOutByAlpha) {
 
 // Baking twice gives the same bytes, file for file.
 TEST(BakeTool, BakesTheSameBytesEveryTime) {
-  std::string tool = BinaryDir() + "/kelto-bake";
+  std::string tool = GetBuildFolder() + "/kelto-bake";
   DataFolder folder;
   ASSERT_TRUE(fs::exists(tool)) << tool;
   for (const char* out : {"first", "second"}) {

@@ -53,10 +53,7 @@ using Names = std::vector<std::string>;
 }  // namespace
 
 TEST(ModDiscovery, WorkedExampleFromTheModdingGuide) {
-  // The source folder from the test environment, else from this file's own path.
-  const char* fromEnv = getenv("KELTO_SOURCE_DIR");
-  std::string source = fromEnv ? fromEnv : fs::path(__FILE__).parent_path().parent_path().parent_path().native();
-  std::string guide = ReadTestFile(source + "/docs/modding.md");
+  std::string guide = ReadTestFile(std::string(getenv("KELTO_SOURCE_DIR")) + "/docs/modding.md");
   std::vector<std::string> blocks;
   for (size_t at = guide.find("```ini\n"); at != std::string::npos; at = guide.find("```ini\n", at)) {
     at += 7;
