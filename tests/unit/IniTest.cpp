@@ -248,11 +248,15 @@ TEST(IniWrite, FailedWriteLeavesTheOldFile) {
   IniParser ini;
   ini.SetString("New", "k", "v");
 
-  // The temporary file cannot be made: the old file stays as it was.
+  // Whatever sits at the old temporary name is left alone; the write still
+  // goes through (the file cannot be made at all: see SettingsWriteTest).
   WriteTestFile("blocked.ini", old);
   ASSERT_EQ(mkdir("blocked.ini.tmp", 0755), 0);
   ini.Write("blocked.ini");
-  EXPECT_EQ(ReadTestFile("blocked.ini"), old);
+  EXPECT_EQ(ReadTestFile("blocked.ini"), "\n[New]\nk=v\n");
+  struct stat info;
+  ASSERT_EQ(stat("blocked.ini.tmp", &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
 
   // The disk fills in the middle of writing: the old file stays, no temporary is left.
   WriteTestFile("full.ini", old);
