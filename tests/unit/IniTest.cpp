@@ -283,3 +283,43 @@ TEST(IniWrite, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadTestFile("full.ini"), "\n[New]\nk=v\n");
   EXPECT_EQ(ReadTestFile("full.ini.tmp"), "<missing>");
 }
+
+// A file of 100,000 keys, each also given again later under the same section:
+// every lookup finds the first, Set changes the first, and writing keeps
+// every entry in its place.
+TEST(IniRead, ManyKeysKeepFirstMatch) {
+  ScratchFolder folder;
+  const int count = 100000;
+  std::string text = "[mods]\n";
+  for (int i = 0; i < count; ++i) text += "Mod" + std::to_string(i) + "=first" + std::to_string(i) + "\n";
+  text += "[other]\nMod7=elsewhere\n[mods]\n";
+  for (int i = 0; i < count; i += 2) text += "Mod" + std::to_string(i) + "=second\n";
+  IniParser ini = ReadBytes(text);
+  ASSERT_EQ(ini.items.size(), size_t(count + 1 + count / 2));
+  for (int i = 0; i < count; ++i) {
+    char value[256] = "";
+    ASSERT_TRUE(ini.GetString("mods", ("Mod" + std::to_string(i)).c_str(), value)) << i;
+    ASSERT_EQ(std::string(value), "first" + std::to_string(i));
+  }
+  char value[256] = "";
+  EXPECT_TRUE(ini.GetString("other", "Mod7", value));
+  EXPECT_STREQ(value, "elsewhere");
+  EXPECT_FALSE(ini.GetString("mods", ("Mod" + std::to_string(count)).c_str(), value));
+
+  ini.SetBool("mods", "Mod4", true);  // the first Mod4, in place
+  ini.SetBool("mods", "New", false);  // appended, then found
+  EXPECT_STREQ(ini.items[4].value, "true");
+  EXPECT_EQ(ini.items.size(), size_t(count + 2 + count / 2));
+  bool flag = true;
+  EXPECT_TRUE(ini.GetBool("mods", "New", &flag));
+  EXPECT_FALSE(flag);
+
+  // Written grouped by section: [mods] with every entry in list order, then [other].
+  ini.Write("out.ini");
+  IniParser back("out.ini");
+  ASSERT_EQ(back.items.size(), ini.items.size());
+  EXPECT_STREQ(back.items[4].value, "true");
+  EXPECT_STREQ(back.items[count].key, "Mod0");
+  EXPECT_STREQ(back.items[count].value, "second");
+  EXPECT_STREQ(back.items.back().section, "other");
+}
