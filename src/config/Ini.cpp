@@ -1,6 +1,7 @@
 // The INI dialect: '#' lines are skipped, "[name]" in the first column opens a
-// section, and a key-value line is matched by four sscanf patterns tried in
-// turn, so hand-edited files parse exactly as they always have. Comments are
+// section, and a key-value line is matched by the rules of four sscanf
+// patterns tried in turn, so hand-edited files parse exactly as they always
+// have. Comments are
 // not kept on reading; the writer groups entries by section.
 #include "config/Ini.h"
 
@@ -31,51 +32,80 @@ bool CopyField(char* dst, const char* src, size_t max) {
   return src[len] != '\0';
 }
 
-// A key-value pattern gives an entry only when both of its fields matched.
-const char* const kEntryPatterns[4] = {
-    "%[^;=]= %[^\t\r\n]",
-    "%[^;=]=%[^\t\r\n]",
-    "%[^;=] = %[^\t\r\n]",
-    "%[^;=] =%[^\t\r\n]",
-};
+// The line rules are those of the sscanf patterns "[%[^][]]" for a header
+// and, for an entry, "%[^;=]= %[^\t\r\n]", "%[^;=]=%[^\t\r\n]",
+// "%[^;=] = %[^\t\r\n]" and "%[^;=] =%[^\t\r\n]" tried in turn, the first
+// giving both fields winning. They are matched here by hand, with the same
+// result for every line, because sscanf costs a scan of the whole rest of its
+// input per call. (The last two patterns never match where the first two do
+// not: the key run already stops at the '=', so their blank skips nothing.)
 
-}  // namespace
+// C-locale white space, which a blank in a scanf pattern skips.
+const char kBlanks[] = " \t\n\v\f\r";
 
-namespace {
+// "[%[^][]]": a '[' in the first column and at least one character before
+// the next ']' or '['; what follows the name does not matter.
+bool MatchHeader(const char* text, const char** name, size_t* length) {
+  if (text[0] != '[')
+    return false;
+  *length = strcspn(text + 1, "[]");
+  *name = text + 1;
+  return *length > 0;
+}
 
-// One line of the file, up to its first NUL byte as sscanf sees it: a
-// '#' comment, a section header or a key-value entry; anything else is
-// skipped. The match buffers are as long as the line, so sscanf can never
-// write past them whatever the file holds; the results are then cut to
-// field widths.
+// The entry patterns: a key of at least one character up to the first ';'
+// or '=', which must be '='; then the value, the run up to the first tab,
+// CR or LF after any white space (first pattern), or failing that right
+// after the '=' (second pattern); it must not be empty.
+bool MatchEntry(const char* text, size_t* keyLength, const char** value, size_t* valueLength) {
+  *keyLength = strcspn(text, ";=");
+  if (*keyLength == 0 || text[*keyLength] != '=')
+    return false;
+  const char* after = text + *keyLength + 1;
+  const char* skipped = after + strspn(after, kBlanks);
+  for (const char* start : {skipped, after}) {
+    *value = start;
+    *valueLength = strcspn(start, "\t\r\n");
+    if (*valueLength > 0)
+      return true;
+  }
+  return false;
+}
+
+// Copies length bytes of src into a field of width max, cutting what does
+// not fit; returns whether it was cut.
+bool CopyRun(char* dst, const char* src, size_t length, size_t max) {
+  size_t kept = length < max ? length : max;
+  memcpy(dst, src, kept);
+  dst[kept] = '\0';
+  return length > max;
+}
+
+// One line of the file, up to its first NUL byte as a C string ends: a '#'
+// comment, a section header or a key-value entry; anything else is skipped.
 struct LineReader {
   char currentSection[INI_SECTION_MAX + 1] = "";
   bool sectionCut = false;
-  std::vector<char> first;
-  std::vector<char> second;
 
   void ReadLine(const char* text, std::vector<IniParser::ConfigItem>& items) {
     if (text[0] == '#')
       return;
-    size_t room = strlen(text) + 1;
-    first.assign(room, '\0');
-    second.assign(room, '\0');
-
-    if (sscanf(text, "[%[^][]]", first.data()) == 1) {
-      sectionCut = CopyField(currentSection, first.data(), INI_SECTION_MAX);
+    const char* name;
+    size_t length;
+    if (MatchHeader(text, &name, &length)) {
+      sectionCut = CopyRun(currentSection, name, length, INI_SECTION_MAX);
       return;
     }
-    for (const char* pattern : kEntryPatterns) {
-      if (sscanf(text, pattern, first.data(), second.data()) == 2) {
-        IniParser::ConfigItem item;
-        CopyField(item.section, currentSection, INI_SECTION_MAX);
-        item.cut = sectionCut;
-        item.cut |= CopyField(item.key, first.data(), INI_KEY_MAX);
-        item.cut |= CopyField(item.value, second.data(), INI_VALUE_MAX);
-        item.itemType = INI_STRING;
-        items.push_back(item);
-        return;
-      }
+    const char* value;
+    size_t valueLength;
+    if (MatchEntry(text, &length, &value, &valueLength)) {
+      IniParser::ConfigItem item;
+      CopyField(item.section, currentSection, INI_SECTION_MAX);
+      item.cut = sectionCut;
+      item.cut |= CopyRun(item.key, text, length, INI_KEY_MAX);
+      item.cut |= CopyRun(item.value, value, valueLength, INI_VALUE_MAX);
+      item.itemType = INI_STRING;
+      items.push_back(item);
     }
   }
 };
@@ -87,30 +117,44 @@ IniParser::IniParser(const char* path) {
   FILE* file = OpenRegularFile(path);
   if (!file)
     return;
-
-  // Lines end after each newline; the rest after the last one is a line too.
-  // The file is read in blocks and each line parsed once, so reading takes
-  // time in proportion to the file's size.
-  LineReader reader;
-  std::string line;
+  std::string bytes;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+    bytes.reserve(static_cast<size_t>(info.st_size));
   char block[1 << 16];
   size_t got;
-  while ((got = fread(block, 1, sizeof(block), file)) > 0) {
-    const char* at = block;
-    const char* end = block + got;
-    while (at < end) {
-      const char* newline = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(end - at)));
-      const char* stop = newline ? newline + 1 : end;
-      line.append(at, static_cast<size_t>(stop - at));
-      at = stop;
-      if (newline) {
-        reader.ReadLine(line.c_str(), items);
-        line.clear();
-      }
-    }
-  }
-  reader.ReadLine(line.c_str(), items);
+  while ((got = fread(block, 1, sizeof(block), file)) > 0)
+    bytes.append(block, got);
   fclose(file);
+
+  // Lines end after each newline; the rest after the last one is a line too.
+  // Every entry is a line holding '=', so the list gets room for that many
+  // at once and is never moved while it fills: reading takes time in
+  // proportion to the file's size.
+  size_t entryLines = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t stop = bytes.find('\n', at);
+    stop = stop == std::string::npos ? bytes.size() : stop + 1;
+    entryLines += memchr(&bytes[at], '=', stop - at) != nullptr;
+    at = stop;
+  }
+  items.reserve(entryLines);
+
+  // Each line is read as a C string in place: the byte after it is made a
+  // NUL for the moment.
+  LineReader reader;
+  size_t at = 0;
+  for (;;) {
+    size_t stop = bytes.find('\n', at);
+    stop = stop == std::string::npos ? bytes.size() : stop + 1;
+    char after = bytes[stop];  // the string's own NUL at the very end
+    bytes[stop] = '\0';
+    reader.ReadLine(&bytes[at], items);
+    bytes[stop] = after;
+    if (stop == bytes.size())
+      break;
+    at = stop;
+  }
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ScratchFolder.h"
 #include "config/Ini.h"
@@ -322,4 +324,69 @@ TEST(IniRead, ManyKeysKeepFirstMatch) {
   EXPECT_STREQ(back.items[count].key, "Mod0");
   EXPECT_STREQ(back.items[count].value, "second");
   EXPECT_STREQ(back.items.back().section, "other");
+}
+
+namespace {
+
+// The reading rules as sscanf patterns: the reader matches lines by hand and
+// must give exactly what these give, line for line.
+std::vector<IniParser::ConfigItem> ReadWithPatterns(const std::string& bytes) {
+  std::vector<IniParser::ConfigItem> items;
+  std::string section;
+  size_t at = 0;
+  while (true) {
+    size_t end = bytes.find('\n', at);
+    std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    const char* text = line.c_str();
+    std::vector<char> first(strlen(text) + 1), second(strlen(text) + 1);
+    if (text[0] != '#') {
+      if (sscanf(text, "[%[^][]]", first.data()) == 1) {
+        section = std::string(first.data()).substr(0, INI_SECTION_MAX);
+      } else {
+        for (const char* pattern :
+             {"%[^;=]= %[^\t\r\n]", "%[^;=]=%[^\t\r\n]", "%[^;=] = %[^\t\r\n]", "%[^;=] =%[^\t\r\n]"}) {
+          if (sscanf(text, pattern, first.data(), second.data()) == 2) {
+            IniParser::ConfigItem item = {};
+            snprintf(item.section, sizeof(item.section), "%s", section.c_str());
+            snprintf(item.key, sizeof(item.key), "%s", first.data());
+            snprintf(item.value, sizeof(item.value), "%s", second.data());
+            items.push_back(item);
+            break;
+          }
+        }
+      }
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+TEST(IniRead, LinesMatchExactlyAsTheSscanfPatternsMatchThem) {
+  ScratchFolder folder;
+  uint32_t seed = 777;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  // Short lines from the bytes the rules react to, and a few others.
+  const char alphabet[] = {'[', ']', '=', ';', '#', '\r', '\t', ' ', '\v', '\f', '\0', 'a', 'B', '1', '\x80', '\xff'};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int line = 0; line < 200; ++line) {
+      size_t length = next() % 12;
+      for (size_t i = 0; i < length; ++i) bytes.push_back(alphabet[next() % sizeof(alphabet)]);
+      if (next() % 8 != 0) bytes.push_back('\n');
+    }
+    IniParser ini = ReadBytes(bytes);
+    std::vector<IniParser::ConfigItem> expected = ReadWithPatterns(bytes);
+    ASSERT_EQ(ini.items.size(), expected.size()) << "round " << round;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_STREQ(ini.items[i].section, expected[i].section) << "round " << round << " entry " << i;
+      ASSERT_STREQ(ini.items[i].key, expected[i].key) << "round " << round << " entry " << i;
+      ASSERT_STREQ(ini.items[i].value, expected[i].value) << "round " << round << " entry " << i;
+    }
+  }
 }
