@@ -84,7 +84,7 @@ void BuildTree(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  EnterScratchFolder(nullptr);
+  EnterScratchFolder(nullptr, true);  // SaveMods syncs every file it writes
   return 0;
 }
 

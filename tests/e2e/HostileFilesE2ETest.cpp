@@ -31,7 +31,9 @@ class HostileFilesE2E : public ::testing::Test {
       ADD_FAILURE() << what << ": cannot launch";
       return -1;
     }
-    if (!FindGameWindow(&game)) {
+    // A long wait: a game told to run frames without pause shares the
+    // machine's cores with the X server and the tools that look for it.
+    if (!FindGameWindow(&game, 120000)) {
       ADD_FAILURE() << what << ": no window; exit status " << game.exitStatus;
       return -1;
     }
@@ -109,11 +111,17 @@ TEST_F(HostileFilesE2E, SpecialFilesInPlaceOfEveryFileReadAtStartUp) {
   };
   const char* const kinds[] = {"FIFO", "folder", "/dev/zero"};
 
-  // An ordinary start in the same run, as the measure of the machine's speed.
-  ASSERT_TRUE(MakeGameFolder(&game));
-  double ordinary = RunUntilEscape("ordinary start");
-  StopGame(&game);
-  ASSERT_GT(ordinary, 0);
+  // Ordinary starts in the same run, before and after, as the measure of
+  // the machine's speed: it is shared, and its load changes.
+  auto runOrdinary = [this]() {
+    EXPECT_TRUE(MakeGameFolder(&game));
+    double seconds = RunUntilEscape("ordinary start");
+    StopGame(&game);
+    return seconds;
+  };
+  double before = runOrdinary();
+  ASSERT_GT(before, 0);
+  double slowest = 0;
 
   for (int run = 0; run < 3; ++run) {
     ASSERT_TRUE(MakeGameFolder(&game));
@@ -125,14 +133,18 @@ TEST_F(HostileFilesE2E, SpecialFilesInPlaceOfEveryFileReadAtStartUp) {
       fs::create_directories(path.parent_path());
       std::error_code ignored;
       fs::remove(path, ignored);
-      if (kind == 0) ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
-      if (kind == 1) fs::create_directories(path);
-      if (kind == 2) fs::create_symlink("/dev/zero", path);
+      if (kind == 0) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+      } else if (kind == 1) {
+        fs::create_directories(path);
+      } else {
+        fs::create_symlink("/dev/zero", path);
+      }
       what += std::string(" ") + files[i] + "=" + kinds[kind];
     }
     double seconds = RunUntilEscape(what);
-    // Start-up within 5 seconds of an ordinary one on the same machine now.
-    EXPECT_LT(seconds, ordinary + 5.0) << what << " (ordinary start: " << ordinary << " s)";
+    EXPECT_GT(seconds, 0) << what;
+    if (seconds > slowest) slowest = seconds;
     // Each is still what it was: nothing replaced, nothing written through.
     for (size_t i = 0; i < sizeof(files) / sizeof(files[0]); ++i) {
       struct stat info = {};
@@ -144,6 +156,11 @@ TEST_F(HostileFilesE2E, SpecialFilesInPlaceOfEveryFileReadAtStartUp) {
     }
     StopGame(&game);
   }
+  // Start-up (to the exit that Escape asks for) within 5 seconds of an
+  // ordinary one on the machine as it is now.
+  double after = runOrdinary();
+  double ordinary = before > after ? before : after;
+  EXPECT_LT(slowest, ordinary + 5.0) << "ordinary starts: " << before << " s and " << after << " s";
 }
 
 }  // namespace
