@@ -40,6 +40,11 @@ bool CopyField(char* dst, const char* src, size_t max) {
 // input per call. (The last two patterns never match where the first two do
 // not: the key run already stops at the '=', so their blank skips nothing.)
 
+// Reading reserves its buffers up front at most this large; beyond, they
+// grow as they fill (a million entries take 354 MB).
+const off_t kReserveBytesLimit = off_t(256) << 20;
+const size_t kReserveItemsLimit = 1000000;
+
 // C-locale white space, which a blank in a scanf pattern skips.
 const char kBlanks[] = " \t\n\v\f\r";
 
@@ -117,9 +122,11 @@ IniParser::IniParser(const char* path) {
   FILE* file = OpenRegularFile(path);
   if (!file)
     return;
+  // Room is reserved up front only as far as a hint is sound: a file may
+  // claim any size (a sparse one), and what it holds decides.
   std::string bytes;
   struct stat info;
-  if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+  if (fstat(fileno(file), &info) == 0 && info.st_size > 0 && info.st_size <= kReserveBytesLimit)
     bytes.reserve(static_cast<size_t>(info.st_size));
   char block[1 << 16];
   size_t got;
@@ -128,17 +135,21 @@ IniParser::IniParser(const char* path) {
   fclose(file);
 
   // Lines end after each newline; the rest after the last one is a line too.
-  // Every entry is a line holding '=', so the list gets room for that many
-  // at once and is never moved while it fills: reading takes time in
-  // proportion to the file's size.
+  // Every entry is a line with a key before its first '=' and no ';' ahead
+  // of it, so the list gets room for that many at once and is not moved
+  // while it fills: reading takes time in proportion to the file's size.
   size_t entryLines = 0;
   for (size_t at = 0; at < bytes.size();) {
     size_t stop = bytes.find('\n', at);
     stop = stop == std::string::npos ? bytes.size() : stop + 1;
-    entryLines += memchr(&bytes[at], '=', stop - at) != nullptr;
+    size_t key = at;
+    while (key < stop && bytes[key] != ';' && bytes[key] != '=')
+      ++key;
+    entryLines += key > at && key < stop && bytes[key] == '=';
     at = stop;
   }
-  items.reserve(entryLines);
+  if (entryLines <= kReserveItemsLimit)
+    items.reserve(entryLines);
 
   // Each line is read as a C string in place: the byte after it is made a
   // NUL for the moment.
