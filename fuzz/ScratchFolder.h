@@ -22,9 +22,14 @@ inline void RemoveScratchFolder() {
 }
 
 // Creates the folder (and the subfolder, if any) and makes it the working
-// folder; exits when it cannot, as no input could be tried.
-inline void EnterScratchFolder(const char* subfolder) {
-  char path[] = "/tmp/kelto-fuzz-XXXXXX";
+// folder; exits when it cannot, as no input could be tried. A target that
+// writes many files per input may ask for a memory file system as parent
+// (/dev/shm, where syncing a file costs nothing); /tmp when there is none.
+inline void EnterScratchFolder(const char* subfolder, bool inMemory = false) {
+  std::error_code ignored;
+  std::string parent = inMemory && std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp";
+  std::string pattern = parent + "/kelto-fuzz-XXXXXX";
+  char* path = &pattern[0];
   if (!mkdtemp(path) || chdir(path) != 0) {
     perror("kelto fuzz: scratch folder");
     exit(1);

@@ -175,6 +175,37 @@ void MakeMenuSeeds() {
   Save(folder + "Zones.mdf", std::vector<uint8_t>(zones, zones + sizeof(zones) - 1));
 }
 
+// Folder-tree scripts for ModDiscoveryFuzz (see the target for the format).
+void MakeModDiscoverySeeds() {
+  std::string folder = MakeFolder("ModDiscoveryFuzz");
+  const char* const scripts[] = {
+      // Two mods, one on, both replacing the logo; a modconfig line with spaces.
+      "F mods/Red/mod.ini\tName=Red|SkipStartMenu=1|\n"
+      "F mods/Red/Data/Title/Logo.png\tred\n"
+      "F mods/blue/mod.ini\tName=Blue\n"
+      "F mods/blue/data/title/logo.png\tblue\n"
+      "F mods/modconfig.ini\t[mods]|Red=true|blue = true|Gone=true|\n",
+      // Special files where files are read, links and a link loop.
+      "P mods/Fifo/mod.ini\n"
+      "F mods/Dev/mod.ini\t\n"
+      "L mods/Dev/Data/Title/Logo.png\t/dev/zero\n"
+      "D mods/Dir/mod.ini\n"
+      "L mods/Loop\tLoop\n"
+      "L mods/Linked\tDev\n"
+      "P mods/modconfig.ini\n",
+      // Letter case of the folders and a nested Data folder.
+      "F MODS/A/mod.ini\tName=A\n"
+      "F MODS/A/DATA/x.png\tx\n"
+      "F MODS/A/Data/Levels/Data/Ring.png\tr\n"
+      "F MODS/modconfig.ini\t[Mods]|A=true|\n",
+  };
+  int i = 0;
+  for (const char* script : scripts) {
+    std::string text = script;
+    Save(folder + "tree-" + std::to_string(i++) + ".txt", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +219,6 @@ int main(int argc, char** argv) {
   MakeAnimationSeeds();
   MakeIniSeeds();
   MakeMenuSeeds();
+  MakeModDiscoverySeeds();
   return failed ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/RegularFile.h"
 #include "config/String.h"
 #include "mods/ModAPI.h"
 
@@ -84,7 +85,8 @@ void LoadFile(FileInfo* info, const char* path) {
   info->length = 0;
   char buffer[PATH_BUFFER_SIZE];
   if (!PrepareDataPath(buffer, path)) return;
-  FILE* file = std::fopen(buffer, "rb");
+  // Only a regular file is data: a FIFO, a device or a folder reads as missing.
+  FILE* file = OpenRegularFile(buffer);
   if (!file) return;
   // A file that cannot be measured, or that does not fit the 32-bit length,
   // is treated as missing.

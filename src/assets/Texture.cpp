@@ -6,12 +6,17 @@
 #include <GL/glext.h>
 
 #include "assets/Reader.h"
+#include "config/RegularFile.h"
 
 void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
   char buffer[PATH_BUFFER_SIZE];
   if (!PrepareDataPath(buffer, path)) return;
+  // Only a regular file is decoded: a FIFO, a device or a folder reads as missing.
+  FILE* file = OpenRegularFile(buffer);
+  if (!file) return;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(buffer, &width, &height, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_file(file, &width, &height, &channels, 4);
+  fclose(file);
   if (!pixels) return;
 
   Texture* texture = new Texture{nullptr, 0, width, height};

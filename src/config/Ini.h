@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // Widths of an entry's text fields, without the terminating NUL. Longer text
@@ -32,7 +34,8 @@ class IniParser {
     bool cut;
   };
 
-  // Entries in the order they were read or added; never removed.
+  // Entries in the order they were read or added; never removed. Callers
+  // read it; entries are added through the Set operations.
   std::vector<ConfigItem> items;
 
   IniParser() = default;
@@ -53,12 +56,27 @@ class IniParser {
   bool SetBool(const char* section, const char* key, bool value);
   bool SetComment(const char* section, const char* key, const char* text);
 
-  // Writes the list grouped by section. The old file is replaced only once the
-  // new one is complete, so a failed write leaves it as it was.
+  // Writes the list grouped by section, through WriteFileAtomically.
   void Write(const char* path);
+
+  // The entry a lookup finds: the index of the first entry for each section
+  // and key, so files of many thousand keys are read and queried in linear
+  // time. Kept up to date lazily from the entries added since the last look.
+  ConfigItem* FindItem(const char* section, const char* key);
+
+ private:
+  std::unordered_map<std::string, size_t> firstItem_;
+  size_t indexedItems_ = 0;
 };
 
-// Writes len bytes to path through a temporary file beside it, flushed and
-// synced before it is renamed over the old file. Returns false, leaving any
-// old file untouched and no temporary behind, when any step fails.
+// Writes len bytes to the file at path without losing what the user has.
+// A symbolic link stays a link and the file it leads to is written; the
+// file keeps its mode (and its owner where that is permitted). The bytes go
+// to a temporary of a unique name beside that file, flushed and synced, then
+// renamed over it, so a write that fails half way leaves the old file whole
+// and no temporary behind; a stale "name.tmp" is never touched. When the
+// folder cannot take a new file (or the file cannot be replaced) but the file
+// itself is writable, it is rewritten in place. Anything at path that is not
+// a regular file (a FIFO, a device, a folder) is never written. False when
+// nothing was written.
 bool WriteFileAtomically(const char* path, const char* data, size_t len);

@@ -2,10 +2,15 @@
 // run) and written back at exit with a comment line above each setting.
 #include "config/Userdata.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "config/Ini.h"
+#include "config/RegularFile.h"
 #include "platform/Drawing.h"
 
 UserSettings Settings;
@@ -22,6 +27,41 @@ const int kDefaultRefreshRate = 60;
 // zero, so the game runs on the default while the file keeps the user's number.
 int EffectiveOrDefault(int value, int fallback) {
   return value > 0 ? value : fallback;
+}
+
+// A settings.ini that exists but cannot be read holds settings the game
+// cannot see: it runs on the defaults and never writes over the file.
+bool SettingsLeftAlone = false;
+
+// What the user wrote for a number that is no 32-bit number ("abc", ten
+// digits), written back as it was; empty when the number read says it all.
+char WindowScaleText[INI_VALUE_MAX + 1];
+char ScreenWidthText[INI_VALUE_MAX + 1];
+char RefreshRateText[INI_VALUE_MAX + 1];
+
+bool HoldsInt32(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long value = strtol(text, &end, 10);
+  return end != text && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+}
+
+// Keeps the user's text for a number the game cannot take as written; the
+// number then reads as 0, so the game runs on the default.
+void KeepOddNumber(IniParser& ini, const char* key, int* number, char* text) {
+  text[0] = '\0';
+  char value[INI_VALUE_MAX + 1];
+  if (ini.GetString("Window", key, value) && !HoldsInt32(value)) {
+    memcpy(text, value, sizeof(value));
+    *number = 0;
+  }
+}
+
+void SetSavedNumber(IniParser& ini, const char* key, int number, const char* text) {
+  if (text[0] != '\0')
+    ini.SetString("Window", key, text);
+  else
+    ini.SetInteger("Window", key, number);
 }
 
 void ApplyNumbers(int windowScale, int screenWidth, int refreshRate) {
@@ -54,9 +94,13 @@ void ReadSettings(const char* path) {
   ini.GetInteger("Window", "WindowScale", &windowScale);
   ini.GetInteger("Window", "ScreenWidth", &screenWidth);
   ini.GetInteger("Window", "RefreshRate", &refreshRate);
+  KeepOddNumber(ini, "WindowScale", &windowScale, WindowScaleText);
+  KeepOddNumber(ini, "ScreenWidth", &screenWidth, ScreenWidthText);
+  KeepOddNumber(ini, "RefreshRate", &refreshRate, RefreshRateText);
   ApplyNumbers(windowScale, screenWidth, refreshRate);
 }
 
+// The defaults of a first run; written to path only when it is given.
 void CreateDefaultSettings(const char* path) {
   IniParser ini;
   Settings.skipStartMenu = true;
@@ -72,7 +116,8 @@ void CreateDefaultSettings(const char* path) {
   ini.SetInteger("Window", "ScreenWidth", kDefaultScreenWidth);
   ini.SetInteger("Window", "RefreshRate", kDefaultRefreshRate);
   ApplyNumbers(kDefaultWindowScale, kDefaultScreenWidth, kDefaultRefreshRate);
-  ini.Write(path);
+  if (path)
+    ini.Write(path);
 }
 
 }  // namespace
@@ -80,17 +125,22 @@ void CreateDefaultSettings(const char* path) {
 void InitUserdata() {
   gamePath[0] = '\0';
   modsPath[0] = '\0';
+  WindowScaleText[0] = ScreenWidthText[0] = RefreshRateText[0] = '\0';
   const char* path = "settings.ini";
-  FILE* file = fopen(path, "rb");
+  FileState state;
+  FILE* file = OpenRegularFile(path, &state);
+  SettingsLeftAlone = state == FILE_UNUSABLE;
   if (file) {
     fclose(file);
     ReadSettings(path);
   } else {
-    CreateDefaultSettings(path);
+    CreateDefaultSettings(SettingsLeftAlone ? nullptr : path);
   }
 }
 
 void WriteSettings() {
+  if (SettingsLeftAlone)
+    return;
   IniParser ini;
   ini.SetComment("Game", "SSMenuComment", "If set to true, disables the start menu");
   ini.SetBool("Game", "SkipStartMenu", Settings.skipStartMenuSaved);
@@ -101,11 +151,11 @@ void WriteSettings() {
   ini.SetComment("Window", "VSComment", "Determines if VSync will be active or not");
   ini.SetBool("Window", "VSync", Settings.vSync);
   ini.SetComment("Window", "WSComment", "How big the window will be");
-  ini.SetInteger("Window", "WindowScale", Settings.windowScaleSaved);
+  SetSavedNumber(ini, "WindowScale", Settings.windowScaleSaved, WindowScaleText);
   ini.SetComment("Window", "SWComment", "How wide the base screen will be in pixels");
-  ini.SetInteger("Window", "ScreenWidth", Settings.screenWidthSaved);
+  SetSavedNumber(ini, "ScreenWidth", Settings.screenWidthSaved, ScreenWidthText);
   ini.SetComment("Window", "RRComment", "Determines the target FPS");
-  ini.SetInteger("Window", "RefreshRate", Settings.refreshRateSaved);
+  SetSavedNumber(ini, "RefreshRate", Settings.refreshRateSaved, RefreshRateText);
 
   char path[sizeof(gamePath) + 16];
   snprintf(path, sizeof(path), "%ssettings.ini", gamePath);

@@ -31,12 +31,19 @@
 // - Mods come from outside, so no filesystem error ends the game: a folder
 //   that cannot be listed or read leaves out what it holds (a mod, a file, or
 //   the whole mods folder), and the game starts with the rest.
+// - Only regular files are read: a mod.ini that is a FIFO, a device or a
+//   folder makes no mod, and such entries below Data are passed over, so
+//   discovery never waits on one. A modconfig.ini that exists but cannot be
+//   read (no permission, not a regular file) is left as it is at exit: every
+//   mod then loads switched off for this run.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include "config/Ini.h"
+#include "config/RegularFile.h"
 #include "config/String.h"
 #include "config/Userdata.h"
 #include "mods/ModAPI.h"
@@ -48,6 +55,9 @@ namespace {
 // The key part of a mod file's path: the game's request buffers and key
 // scratch space were sized for this much.
 const size_t kModKeyMax = 127;
+
+// modconfig.ini exists but could not be read this run: it is not written.
+bool ModConfigLeftAlone = false;
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {
@@ -88,12 +98,9 @@ bool IsDirectory(const fs::path& path) {
 }
 
 // True when the first entry for key above any section was cut on reading.
-bool IsValueCut(const IniParser& ini, const char* key) {
-  for (const IniParser::ConfigItem& item : ini.items) {
-    if (item.section[0] == '\0' && strcmp(item.key, key) == 0)
-      return item.cut;
-  }
-  return false;
+bool IsValueCut(IniParser& ini, const char* key) {
+  const IniParser::ConfigItem* item = ini.FindItem("", key);
+  return item && item->cut;
 }
 
 void AddModFile(ModInfo* mod, const std::string& fullPath) {
@@ -151,7 +158,9 @@ void AppendMod(ModInfo& scratch, const std::string& modsFolder, const std::strin
 
 void LoadConfiguredMods(const std::string& modsFolder, ModInfo& scratch) {
   std::string configPath = modsFolder + "/modconfig.ini";
-  FILE* file = fopen(configPath.c_str(), "r");
+  FileState state;
+  FILE* file = OpenRegularFile(configPath.c_str(), &state);
+  ModConfigLeftAlone = state == FILE_UNUSABLE;
   if (!file)
     return;
   fclose(file);
@@ -178,10 +187,11 @@ void LoadUnlistedMods(const fs::path& modsFolder, ModInfo& scratch) {
     // Keep the folders listed before the error.
   }
   std::sort(names.begin(), names.end());
+  std::set<std::string> listed;
+  for (const ModInfo& mod : modList)
+    listed.insert(mod.folder);
   for (const std::string& name : names) {
-    bool listed = std::any_of(modList.begin(), modList.end(),
-                              [&name](const ModInfo& mod) { return mod.folder == name; });
-    if (!listed)
+    if (!listed.count(name))
       AppendMod(scratch, modsFolder.native(), name, false);
   }
 }
@@ -218,7 +228,7 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
     return false;
 
   std::string iniPath = modsFolder + "/" + folder + "/mod.ini";
-  FILE* file = fopen(iniPath.c_str(), "r");
+  FILE* file = OpenRegularFile(iniPath.c_str());
   if (!file)
     return false;
   fclose(file);
@@ -270,6 +280,7 @@ void ScanModFolder(ModInfo* mod) {
 
 void InitMods() {
   modList.clear();
+  ModConfigLeftAlone = false;
   fs::path modsFolder;
   if (FindModsFolder(&modsFolder) && IsDirectory(modsFolder)) {
     ModInfo scratch;
@@ -286,7 +297,7 @@ void InitMods() {
 
 void SaveMods() {
   fs::path modsFolder;
-  if (!FindModsFolder(&modsFolder) || !IsDirectory(modsFolder))
+  if (ModConfigLeftAlone || !FindModsFolder(&modsFolder) || !IsDirectory(modsFolder))
     return;
   IniParser config;
   for (const ModInfo& mod : modList)

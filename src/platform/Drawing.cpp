@@ -153,9 +153,35 @@ void ReleaseGraphicsAPI() {
   SDL_Quit();
 }
 
+void FitScreenSize(int32_t scale, int32_t width, int32_t areaWidth, int32_t areaHeight, int32_t* fitScale,
+                   int32_t* fitWidth) {
+  if (areaWidth < 1) areaWidth = 1;
+  if (areaHeight < 1) areaHeight = 1;
+  if (width < 1) width = 1;
+  if (scale < 1) scale = 1;
+  // Only divisions: no product is formed before it is known to fit.
+  *fitWidth = width < areaWidth ? width : areaWidth;
+  int32_t largest = areaWidth / *fitWidth;
+  if (areaHeight / 240 < largest) largest = areaHeight / 240;
+  if (largest < 1) largest = 1;
+  *fitScale = scale < largest ? scale : largest;
+}
+
 void SetScreenResolution() {
-  ResX = Settings.windowScale * SCREEN_XSIZE;
-  ResY = Settings.windowScale * 240;
+  // The desktop's usable area, or the largest window any GL here draws into
+  // when the display cannot say.
+  SDL_Rect area = {0, 0, WINDOW_SIZE_LIMIT, WINDOW_SIZE_LIMIT};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, WINDOW_SIZE_LIMIT, WINDOW_SIZE_LIMIT};
+  if (area.w > WINDOW_SIZE_LIMIT) area.w = WINDOW_SIZE_LIMIT;
+  if (area.h > WINDOW_SIZE_LIMIT) area.h = WINDOW_SIZE_LIMIT;
+  int32_t scale = 1, width = 1;
+  FitScreenSize(Settings.windowScale, SCREEN_XSIZE, area.w, area.h, &scale, &width);
+  // The base width follows the window, so the projection keeps square pixels.
+  Settings.windowScale = scale;
+  Settings.screenWidth = width;
+  SCREEN_XSIZE = width;
+  ResX = scale * width;
+  ResY = scale * 240;
 }
 
 void ToggleScreenMode() {

@@ -90,12 +90,22 @@ extern Matrix3D MatrixInversed;
 extern Material RenderMaterial;
 extern int32_t SCREEN_XSIZE;  // base screen width; the base height is 240
 extern int32_t ResX, ResY;    // window size in pixels
+// The largest window side used when the desktop's size is not known.
+enum { WINDOW_SIZE_LIMIT = 16384 };
 extern uint8_t WindowMode;    // 1 windowed, 0 full screen
 
 bool InitGraphicsAPI();
 bool InitScreen();
 void ReleaseGraphicsAPI();
+// The window's size: ResX = windowScale x SCREEN_XSIZE, ResY = windowScale
+// x 240, taken only as far as the window fits the desktop's usable area (the
+// settings file keeps what the user wrote).
 void SetScreenResolution();
+// Fits scale x (width by 240) into an area: width is cut to the area's width
+// and the scale to the largest that then fits, never below 1 (a desktop less
+// than 240 high still gets scale 1). Values below 1 count as 1.
+void FitScreenSize(int32_t scale, int32_t width, int32_t areaWidth, int32_t areaHeight, int32_t* fitScale,
+                   int32_t* fitWidth);
 void ToggleScreenMode();
 void FlipScreen();
 void ClearScreen(uint32_t colour);

@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ScratchFolder.h"
 #include "config/Ini.h"
@@ -248,11 +250,15 @@ TEST(IniWrite, FailedWriteLeavesTheOldFile) {
   IniParser ini;
   ini.SetString("New", "k", "v");
 
-  // The temporary file cannot be made: the old file stays as it was.
+  // Whatever sits at the old temporary name is left alone; the write still
+  // goes through (the file cannot be made at all: see SettingsWriteTest).
   WriteTestFile("blocked.ini", old);
   ASSERT_EQ(mkdir("blocked.ini.tmp", 0755), 0);
   ini.Write("blocked.ini");
-  EXPECT_EQ(ReadTestFile("blocked.ini"), old);
+  EXPECT_EQ(ReadTestFile("blocked.ini"), "\n[New]\nk=v\n");
+  struct stat info;
+  ASSERT_EQ(stat("blocked.ini.tmp", &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
 
   // The disk fills in the middle of writing: the old file stays, no temporary is left.
   WriteTestFile("full.ini", old);
@@ -278,4 +284,109 @@ TEST(IniWrite, FailedWriteLeavesTheOldFile) {
   ini.Write("full.ini");
   EXPECT_EQ(ReadTestFile("full.ini"), "\n[New]\nk=v\n");
   EXPECT_EQ(ReadTestFile("full.ini.tmp"), "<missing>");
+}
+
+// A file of 100,000 keys, each also given again later under the same section:
+// every lookup finds the first, Set changes the first, and writing keeps
+// every entry in its place.
+TEST(IniRead, ManyKeysKeepFirstMatch) {
+  ScratchFolder folder;
+  const int count = 100000;
+  std::string text = "[mods]\n";
+  for (int i = 0; i < count; ++i) text += "Mod" + std::to_string(i) + "=first" + std::to_string(i) + "\n";
+  text += "[other]\nMod7=elsewhere\n[mods]\n";
+  for (int i = 0; i < count; i += 2) text += "Mod" + std::to_string(i) + "=second\n";
+  IniParser ini = ReadBytes(text);
+  ASSERT_EQ(ini.items.size(), size_t(count + 1 + count / 2));
+  for (int i = 0; i < count; ++i) {
+    char value[256] = "";
+    ASSERT_TRUE(ini.GetString("mods", ("Mod" + std::to_string(i)).c_str(), value)) << i;
+    ASSERT_EQ(std::string(value), "first" + std::to_string(i));
+  }
+  char value[256] = "";
+  EXPECT_TRUE(ini.GetString("other", "Mod7", value));
+  EXPECT_STREQ(value, "elsewhere");
+  EXPECT_FALSE(ini.GetString("mods", ("Mod" + std::to_string(count)).c_str(), value));
+
+  ini.SetBool("mods", "Mod4", true);  // the first Mod4, in place
+  ini.SetBool("mods", "New", false);  // appended, then found
+  EXPECT_STREQ(ini.items[4].value, "true");
+  EXPECT_EQ(ini.items.size(), size_t(count + 2 + count / 2));
+  bool flag = true;
+  EXPECT_TRUE(ini.GetBool("mods", "New", &flag));
+  EXPECT_FALSE(flag);
+
+  // Written grouped by section: [mods] with every entry in list order, then [other].
+  ini.Write("out.ini");
+  IniParser back("out.ini");
+  ASSERT_EQ(back.items.size(), ini.items.size());
+  EXPECT_STREQ(back.items[4].value, "true");
+  EXPECT_STREQ(back.items[count].key, "Mod0");
+  EXPECT_STREQ(back.items[count].value, "second");
+  EXPECT_STREQ(back.items.back().section, "other");
+}
+
+namespace {
+
+// The reading rules as sscanf patterns: the reader matches lines by hand and
+// must give exactly what these give, line for line.
+std::vector<IniParser::ConfigItem> ReadWithPatterns(const std::string& bytes) {
+  std::vector<IniParser::ConfigItem> items;
+  std::string section;
+  size_t at = 0;
+  while (true) {
+    size_t end = bytes.find('\n', at);
+    std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    const char* text = line.c_str();
+    std::vector<char> first(strlen(text) + 1), second(strlen(text) + 1);
+    if (text[0] != '#') {
+      if (sscanf(text, "[%[^][]]", first.data()) == 1) {
+        section = std::string(first.data()).substr(0, INI_SECTION_MAX);
+      } else {
+        for (const char* pattern :
+             {"%[^;=]= %[^\t\r\n]", "%[^;=]=%[^\t\r\n]", "%[^;=] = %[^\t\r\n]", "%[^;=] =%[^\t\r\n]"}) {
+          if (sscanf(text, pattern, first.data(), second.data()) == 2) {
+            IniParser::ConfigItem item = {};
+            snprintf(item.section, sizeof(item.section), "%s", section.c_str());
+            snprintf(item.key, sizeof(item.key), "%s", first.data());
+            snprintf(item.value, sizeof(item.value), "%s", second.data());
+            items.push_back(item);
+            break;
+          }
+        }
+      }
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+TEST(IniRead, LinesMatchExactlyAsTheSscanfPatternsMatchThem) {
+  ScratchFolder folder;
+  uint32_t seed = 777;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  // Short lines from the bytes the rules react to, and a few others.
+  const char alphabet[] = {'[', ']', '=', ';', '#', '\r', '\t', ' ', '\v', '\f', '\0', 'a', 'B', '1', '\x80', '\xff'};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int line = 0; line < 200; ++line) {
+      size_t length = next() % 12;
+      for (size_t i = 0; i < length; ++i) bytes.push_back(alphabet[next() % sizeof(alphabet)]);
+      if (next() % 8 != 0) bytes.push_back('\n');
+    }
+    IniParser ini = ReadBytes(bytes);
+    std::vector<IniParser::ConfigItem> expected = ReadWithPatterns(bytes);
+    ASSERT_EQ(ini.items.size(), expected.size()) << "round " << round;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_STREQ(ini.items[i].section, expected[i].section) << "round " << round << " entry " << i;
+      ASSERT_STREQ(ini.items[i].key, expected[i].key) << "round " << round << " entry " << i;
+      ASSERT_STREQ(ini.items[i].value, expected[i].value) << "round " << round << " entry " << i;
+    }
+  }
 }

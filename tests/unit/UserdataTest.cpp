@@ -119,7 +119,8 @@ TEST(Userdata, SizesAndRateAtOrBelowZeroRunOnDefaultsButKeepTheUsersNumbers) {
   // A mod may force the skip; the user's own choice is what is written.
   Settings.skipStartMenu = false;
   WriteSettings();
-  EXPECT_EQ(ReadTestFile("settings.ini"), CommentedFile("true", "false", "false", "false", "0", "-5", "0"));
+  // "abc" is no number: the user's text goes back as it was.
+  EXPECT_EQ(ReadTestFile("settings.ini"), CommentedFile("true", "false", "false", "false", "0", "-5", "abc"));
 }
 
 TEST(Userdata, KillWhileWritingLeavesTheOldFile) {
@@ -151,4 +152,48 @@ TEST(Userdata, KillWhileWritingLeavesTheOldFile) {
   EXPECT_EQ(SCREEN_XSIZE, 400);
   WriteSettings();
   EXPECT_EQ(ReadTestFile("settings.ini"), CommentedFile("false", "true", "false", "false", "2", "400", "60"));
+}
+
+// Absurd numbers never reach the game as they are, and the file keeps what the
+// user wrote, text and all.
+TEST(Userdata, AbsurdNumbersRunOnSoundValuesAndGoBackAsWritten) {
+  ScratchFolder folder;
+  struct Case {
+    const char* text;
+    int scale;  // what the game takes for WindowScale (the window is fitted later)
+    int width;
+    int rate;
+  };
+  const Case cases[] = {
+      {"0", 2, 320, 60},
+      {"-1", 2, 320, 60},
+      {"-2147483648", 2, 320, 60},
+      {"1", 1, 1, 1},
+      {"100000", 100000, 100000, 100000},
+      {"10000000", 10000000, 10000000, 10000000},
+      {"2147483647", 2147483647, 2147483647, 2147483647},
+      {"2147483648", 2, 320, 60},    // one past 32 bits
+      {"9999999999", 2, 320, 60},    // ten digits
+      {"-9999999999", 2, 320, 60},
+      {"99999999999999999999999", 2, 320, 60},  // past even a long
+      {"abc", 2, 320, 60},
+      {"  ", 2, 320, 60},
+      {"3x", 3, 3, 3},  // a number followed by text reads as the number
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    WriteTestFile("settings.ini", "[Window]\nWindowScale=" + text + "\nScreenWidth=" + text +
+                                      "\nRefreshRate=" + text + "\n");
+    InitUserdata();
+    EXPECT_EQ(Settings.windowScale, c.scale) << c.text;
+    EXPECT_EQ(Settings.screenWidth, c.width) << c.text;
+    EXPECT_EQ(SCREEN_XSIZE, c.width) << c.text;
+    EXPECT_EQ(Settings.refreshRate, c.rate) << c.text;
+    WriteSettings();
+    // "3x" is read as 3 and so written as 3; everything else as it was.
+    std::string back = text == "3x" ? "3" : text;
+    EXPECT_EQ(ReadTestFile("settings.ini"), CommentedFile("false", "false", "false", "false", back.c_str(),
+                                                          back.c_str(), back.c_str()))
+        << c.text;
+  }
 }
