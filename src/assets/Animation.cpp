@@ -3,7 +3,10 @@
 //
 // Every count is checked against the record it fills and against the bytes
 // that remain before anything is allocated; a file that fails any check is
-// refused whole and leaves the animator empty, as a missing file does.
+// refused whole and leaves the animator empty, as a missing file does. Only
+// what would take playback outside the record is refused: frame lists may be
+// empty and may name key frames the file leaves unfilled (they pose the rest
+// angles), because the player's playback reads those safely.
 #include <cstring>
 
 #include "assets/Reader.h"
@@ -84,7 +87,11 @@ bool CheckSkinList(const uint8_t* list, int length, size_t listAt) {
   return true;
 }
 
-bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a, int keyFrameCount) {
+// An animation's frame list names key frames by number; a number the record
+// has room for but the file does not fill poses the rest angles, so only the
+// record's own limit is refused. A loop frame may be the frame count itself
+// (an empty list loops on its first entry); beyond that it is refused.
+bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a) {
   const size_t at = cursor->position;
   if (!SkipName(cursor)) return RefuseLoad(at, "animation %d: the file ends inside the animation's name", a);
   const size_t fieldsAt = cursor->position;
@@ -98,9 +105,9 @@ bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a, int ke
     return RefuseLoad(fieldsAt + 2, "animation %d: %d frame-list entries, but an animation has at most %d", a,
                       entry->frameCount, ANIMATION_FRAME_LIMIT);
   }
-  if (entry->loopFrame >= entry->frameCount) {
-    return RefuseLoad(fieldsAt + 1, "animation %d: the loop frame %d is not below its %d frame-list entries", a,
-                      entry->loopFrame, entry->frameCount);
+  if (entry->loopFrame > entry->frameCount) {
+    return RefuseLoad(fieldsAt + 1, "animation %d: the loop frame %d lies beyond its %d frame-list entries (it may "
+                      "be at most the frame count)", a, entry->loopFrame, entry->frameCount);
   }
   for (int i = 0; i < entry->frameCount; ++i) {
     const size_t entryAt = cursor->position;
@@ -108,9 +115,9 @@ bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a, int ke
       return RefuseLoad(entryAt, "animation %d: its %d frame-list entries run past the end of the file", a,
                         entry->frameCount);
     }
-    if (entry->frames[i] >= keyFrameCount) {
-      return RefuseLoad(entryAt, "animation %d: frame-list entry %d names key frame %d, but the file has %d", a, i,
-                        entry->frames[i], keyFrameCount);
+    if (entry->frames[i] >= ANIMATION_KEYFRAME_LIMIT) {
+      return RefuseLoad(entryAt, "animation %d: frame-list entry %d names key frame %d, but key frames are numbered "
+                        "0 to %d", a, i, entry->frames[i], ANIMATION_KEYFRAME_LIMIT - 1);
     }
   }
   return true;
@@ -152,7 +159,7 @@ bool ReadAnimationRecord(ByteCursor* cursor, Animator* animator) {
                       ANIMATION_LIMIT);
   }
   for (int a = 0; a < animationCount; ++a) {
-    if (!ReadAnimationEntry(cursor, &animator->animations[a], a, keyFrameCount)) return false;
+    if (!ReadAnimationEntry(cursor, &animator->animations[a], a)) return false;
   }
   return true;
 }

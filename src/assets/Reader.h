@@ -238,9 +238,11 @@ struct Animator {
 };
 
 // Loads the .ani file into animator, replacing its whole contents. A missing,
-// truncated or malformed file (limits above exceeded, a frame-list entry not
-// below the key-frame count, a loop frame not below its frame count, a skin
-// node of 36 or more, a chain run not ended by 254 or 255) leaves it empty.
+// truncated or malformed file (limits above exceeded, a frame-list entry of
+// 100 or more, a loop frame above its frame count, a skin node of 36 or more,
+// a chain run not ended by 254 or 255) leaves it empty. Empty frame lists and
+// entries naming key frames the file does not fill are kept: playback poses
+// the rest angles for those.
 void LoadAnimationFile(Animator* animator, const char* path);
 // The same from bytes in memory; false (animator empty) when they are refused.
 bool ReadAnimation(Animator* animator, const uint8_t* data, size_t length);

@@ -140,9 +140,9 @@ std::vector<ReasonCase> ReasonCases() {
       {"129 frame-list entries", ANIMATION, Patched(animation, kAnimation0LoopAt + 1, {129}),
        long(kAnimation0LoopAt + 1), "animation 0: 129 frame-list entries"},
       {"loop frame above the frame count", ANIMATION, Patched(animation, kAnimation0LoopAt, {3}),
-       long(kAnimation0LoopAt), "animation 0: the loop frame 3 is not below its 2 frame-list entries"},
+       long(kAnimation0LoopAt), "animation 0: the loop frame 3 lies beyond its 2 frame-list entries"},
       {"frame-list entry of key frame 100", ANIMATION, Patched(animation, kAnimation1At + 5 + 3 + 2, {100, 0}),
-       long(kAnimation1At + 5 + 3 + 2), "animation 1: frame-list entry 1 names key frame 100, but the file has 2"},
+       long(kAnimation1At + 5 + 3 + 2), "animation 1: frame-list entry 1 names key frame 100"},
 
       {"text instead of a picture", PICTURE, {'h', 'e', 'l', 'l', 'o'}, -1, "is not a PNG picture"},
       {"picture cut short", PICTURE, Cut(png, png.size() / 2), -1, "cannot be decoded as a picture"},
