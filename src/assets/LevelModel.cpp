@@ -86,9 +86,13 @@ bool CheckMeshBlock(ByteCursor* cursor, const LevelHeader* header, int block) {
     const size_t indexAt = cursor->position;
     uint16_t index;
     ReadU16(cursor, &index);
+    if (index >= vertexCount && vertexCount == 0) {
+      return RefuseLoad(indexAt, "%s: index %d (triangle %d) is %d, but the block has no vertices", where, i, i / 3,
+                        index);
+    }
     if (index >= vertexCount) {
-      return RefuseLoad(indexAt, "%s: index %d (triangle %d) is %d, not below the block's vertex count %d", where, i,
-                        i / 3, index, vertexCount);
+      return RefuseLoad(indexAt, "%s: index %d (triangle %d) is %d, but the block's vertices are numbered 0 to %d",
+                        where, i, i / 3, index, vertexCount - 1);
     }
   }
   return true;

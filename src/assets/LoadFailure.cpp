@@ -57,13 +57,24 @@ bool RefuseLoadWhole(const char* format, ...) {
   return false;
 }
 
+// Appends text to FailureText at *used, cutting what does not fit.
+static void AppendFailureText(size_t* used, const char* text) {
+  const size_t room = sizeof FailureText - 1 - *used;
+  const size_t length = strnlen(text, room);
+  std::memcpy(FailureText + *used, text, length);
+  *used += length;
+  FailureText[*used] = '\0';
+}
+
 void NameLoadFailure(const char* file) {
   if (!Failed) return;
   char rule[sizeof FailureText];
   std::memcpy(rule, FailureText, sizeof rule);
   // A reason too long for the buffer is cut, which leaves it a reason.
-  int length = std::snprintf(FailureText, sizeof FailureText, "%s: %s", file, rule);
-  (void)length;
+  size_t used = 0;
+  AppendFailureText(&used, file);
+  AppendFailureText(&used, ": ");
+  AppendFailureText(&used, rule);
 }
 
 void RefuseUnreadableFile(const char* path) {

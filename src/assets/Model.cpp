@@ -51,8 +51,12 @@ bool ReadModel(TMF* model, const uint8_t* data, size_t length) {
     if (index >= vertexCount) {
       delete[] vertices;
       delete[] indices;
-      return RefuseLoad(at, "index %d (corner %d of triangle %d) is %d, not below the vertex count %d", i, i % 3 + 1,
-                        i / 3, index, vertexCount);
+      if (vertexCount == 0) {
+        return RefuseLoad(at, "index %d (corner %d of triangle %d) is %d, but the model has no vertices", i, i % 3 + 1,
+                          i / 3, index);
+      }
+      return RefuseLoad(at, "index %d (corner %d of triangle %d) is %d, but the model's vertices are numbered 0 to %d",
+                        i, i % 3 + 1, i / 3, index, vertexCount - 1);
     }
   }
 

@@ -69,7 +69,8 @@ std::vector<BrokenCase> BrokenCases() {
        [] { WriteTestFile("Ring.tmf", MakeModelBytes(4, {0, 1, 2, 2, 1})); }, "check Ring.tmf",
        {"Ring.tmf: byte 130: the index count 5 is not a multiple of 3", "The game refuses the whole file"}},
       {"model with an index beyond its vertices", [] { WriteTestFile("Ring.tmf", MakeModelBytes(3, {0, 1, 3})); },
-       "check Ring.tmf", {"Ring.tmf: byte 104: index 2 (corner 3 of triangle 0) is 3"}},
+       "check Ring.tmf",
+       {"Ring.tmf: byte 104: index 2 (corner 3 of triangle 0) is 3, but the model's vertices are numbered 0 to 2"}},
       {"model of more than 65,535 vertices",
        [] {
          std::vector<uint8_t> bytes;
@@ -241,14 +242,14 @@ TEST(DataCheck, SoundFilesPass) {
   EXPECT_TRUE(Holds(run.output, "kelto-data check: 4 files checked, no faults")) << run.output;
 }
 
-// The default data set, as a game folder and as a Data folder.
+// The default data set as the build baked it (as a game folder it passes in
+// the mod test below, with the mod switched off).
 TEST(DataCheck, TheBakedDefaultDataPasses) {
-  for (const std::string& path : {GetRunFolder(), GetRunFolder() + "/Data"}) {
-    ToolRun run = RunDataTool("check '" + path + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Holds(run.output, "kelto-data check: 24 files checked, no faults")) << run.output;
-    EXPECT_TRUE(Holds(run.output, "Data/Levels/TestZone/Act1.lmf: ok, a level of 48 by 48 cells")) << run.output;
-  }
+  ToolRun run = RunDataTool("check '" + GetRunFolder() + "/Data'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Holds(run.output, "kelto-data check: 24 files checked, no faults")) << run.output;
+  EXPECT_TRUE(Holds(run.output, "Data/Levels/TestZone/Act1.lmf: ok, a level of 48 by 48 cells")) << run.output;
+  EXPECT_FALSE(Holds(run.output, "note:")) << run.output;
 }
 
 // A mod inside a game folder: the game folder is checked through the game's
@@ -278,6 +279,7 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   WriteTestFile("mods/modconfig.ini", std::string("[mods]\nBroken=false\n"));
   ToolRun off = RunDataTool("check .");
   EXPECT_EQ(off.status, 0) << off.output;
+  EXPECT_TRUE(Holds(off.output, "kelto-data check: 24 files checked, no faults")) << off.output;
   EXPECT_FALSE(Holds(off.output, "RING.tmf")) << off.output;
 }
 

@@ -105,13 +105,16 @@ std::vector<ReasonCase> ReasonCases() {
   std::vector<uint8_t> png = EncodeTestPng(2, 2, 3, std::vector<uint8_t>(12, 200).data());
   return {
       {"empty model", MODEL, {}, 0, "ends before its vertex count"},
+      {"model of no vertices with an index", MODEL, {0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, 4,
+       "index 0 (corner 1 of triangle 0) is 0, but the model has no vertices"},
       {"model vertex count past the end", MODEL, Patched(quad, 0, {5, 0}), 0, "5 vertices"},
       {"model index count not a multiple of 3", MODEL, Patched(quad, indexCountAt, {5, 0}), long(indexCountAt),
        "index count 5 is not a multiple of 3"},
       {"model index count past the end", MODEL, Patched(quad, indexCountAt, {9, 0}), long(indexCountAt),
        "9 indices"},
       {"model index out of range", MODEL, Patched(quad, indexCountAt + 2 + 5 * 2, {4, 0}),
-       long(indexCountAt + 2 + 5 * 2), "index 5 (corner 3 of triangle 1) is 4, not below the vertex count 4"},
+       long(indexCountAt + 2 + 5 * 2),
+       "index 5 (corner 3 of triangle 1) is 4, but the model's vertices are numbered 0 to 3"},
 
       {"level header cut short", LEVEL, Cut(level, 10), 0, "ends inside the 14-byte header"},
       {"level of 11 layers", LEVEL, Patched(level, 0, {11}), 0, "11 layers, but a level has at most 10"},
@@ -122,7 +125,8 @@ std::vector<ReasonCase> ReasonCases() {
       {"level index count not a multiple of 3", LEVEL, Patched(level, 121 + 2 + 96, {4, 0}), 121 + 2 + 96,
        "cell row 0, column 1, layer 0: the index count 4 is not a multiple of 3"},
       {"level index out of range", LEVEL, Patched(level, 15 + 2 + 96 + 2 + 4, {3, 0}), 15 + 2 + 96 + 2 + 4,
-       "cell row 0, column 0, layer 0: index 2 (triangle 0) is 3, not below the block's vertex count 3"},
+       "cell row 0, column 0, layer 0: index 2 (triangle 0) is 3, but the block's vertices are numbered 0 "
+       "to 2"},
       {"level block vertices past the end", LEVEL, Patched(level, 121, {200, 0}), 121,
        "cell row 0, column 1, layer 0: the block's 200 vertices run past the end"},
 
