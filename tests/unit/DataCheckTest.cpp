@@ -277,8 +277,12 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   EXPECT_TRUE(Holds(mod.output, "1 file checked, 1 with faults")) << mod.output;
 
   WriteTestFile("mods/modconfig.ini", std::string("[mods]\nBroken=false\n"));
+  fs::create_directories("mods/NoIni/Data");
   ToolRun off = RunDataTool("check .");
   EXPECT_EQ(off.status, 0) << off.output;
+  EXPECT_TRUE(Holds(off.output, "note: mods switched off in mods/modconfig.ini, so not checked here: Broken"))
+      << off.output;
+  EXPECT_TRUE(Holds(off.output, "mods/NoIni: note: the game does not take this folder as a mod")) << off.output;
   EXPECT_TRUE(Holds(off.output, "kelto-data check: 24 files checked, no faults")) << off.output;
   EXPECT_FALSE(Holds(off.output, "RING.tmf")) << off.output;
 }

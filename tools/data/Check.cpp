@@ -506,6 +506,36 @@ void CheckDataFolder(CheckState* state, const std::string& shown, const std::str
   NoteUnusedFiles(state, &source, folder, false);
 }
 
+// Which mods the game found switched on, and which folders of its mods
+// folder it passes over, so that a mod that "does nothing" shows why.
+void NoteMods(CheckState* state, const std::string& shown) {
+  std::string on, off;
+  for (const ModInfo& mod : modList) {
+    (mod.active ? on : off) += ((mod.active ? on : off).empty() ? "" : ", ") + mod.folder;
+  }
+  BeginCheckedFolder(&state->report, shown);
+  if (!on.empty()) ReportNote(&state->report, "mods switched on, in priority order: %s", on.c_str());
+  if (!off.empty()) {
+    ReportNote(&state->report, "mods switched off in mods/modconfig.ini, so not checked here: %s", off.c_str());
+  }
+  std::string mods = FindEntryAnyCase(".", "mods");
+  std::error_code error;
+  std::vector<std::string> passed;
+  for (const fs::directory_entry& entry : fs::directory_iterator(mods.empty() ? "mods" : mods, error)) {
+    std::string name = entry.path().filename().string();
+    bool found = false;
+    for (const ModInfo& mod : modList) found |= mod.folder == name;
+    if (!found && entry.is_directory(error)) passed.push_back(name);
+  }
+  std::sort(passed.begin(), passed.end());
+  for (const std::string& name : passed) {
+    BeginCheckedFolder(&state->report, (fs::path(shown) / "mods" / name).lexically_normal().string());
+    ReportNote(&state->report, "the game does not take this folder as a mod: it needs a readable mod.ini, a plain "
+               "name (at most 63 characters, no = ; / tab or line break, not starting with [ or #, no spaces at "
+               "either end) and no value in mod.ini over 255 characters");
+  }
+}
+
 // A game folder: the game's own mod discovery runs in it, so each file comes
 // from a switched-on mod where one replaces it.
 void CheckGameFolder(CheckState* state, const std::string& shown, const std::string& folder) {
@@ -519,14 +549,7 @@ void CheckGameFolder(CheckState* state, const std::string& shown, const std::str
     return;
   }
   InitMods();
-  std::string on;
-  for (const ModInfo& mod : modList) {
-    if (mod.active) on += (on.empty() ? "" : ", ") + mod.folder;
-  }
-  if (!on.empty()) {
-    BeginCheckedFolder(&state->report, shown);
-    ReportNote(&state->report, "mods switched on, in priority order: %s", on.c_str());
-  }
+  NoteMods(state, shown);
   CheckGameFiles(state, &source);
   FileSource base = MakeSource(SOURCE_DATA, shown, folder);
   NoteUnusedFiles(state, &base, folder + "/Data", false);
