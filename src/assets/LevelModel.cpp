@@ -7,6 +7,7 @@
 // passes is built, so a refused file leaves the level exactly as empty as a
 // missing one, and the grid's users never meet a half-built level.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "assets/Reader.h"
@@ -36,24 +37,63 @@ bool ReadLevelHeader(ByteCursor* cursor, LevelHeader* header) {
   ReadFloat(cursor, &header->originX);
   ReadFloat(cursor, &header->originZ);
   ReadU8(cursor, &header->spare);
-  if (cursor->failed || header->layerCount > LEVEL_LAYER_LIMIT) return false;
-  if (size_t(header->columns) * header->rows > LEVEL_CELL_LIMIT) return false;
+  if (cursor->failed) return RefuseLoad(0, "the file ends inside the 14-byte header");
+  if (header->layerCount > LEVEL_LAYER_LIMIT) {
+    return RefuseLoad(0, "%d layers, but a level has at most %d", header->layerCount, LEVEL_LAYER_LIMIT);
+  }
+  if (size_t(header->columns) * header->rows > LEVEL_CELL_LIMIT) {
+    return RefuseLoad(1, "%d columns by %d rows is %zu cells, more than the %d (256 by 256) a level may have",
+                      header->columns, header->rows, size_t(header->columns) * header->rows, LEVEL_CELL_LIMIT);
+  }
   for (int l = 0; l < header->layerCount; ++l) {
-    if (!ReadU8(cursor, &header->layerTexture[l]) || header->layerTexture[l] >= LEVEL_LAYER_LIMIT) return false;
+    const size_t at = cursor->position;
+    if (!ReadU8(cursor, &header->layerTexture[l])) {
+      return RefuseLoad(at, "the file ends inside the layers' texture numbers");
+    }
+    if (header->layerTexture[l] >= LEVEL_LAYER_LIMIT) {
+      return RefuseLoad(at, "layer %d uses texture number %d; texture numbers go from 0 to %d", l,
+                        header->layerTexture[l], LEVEL_LAYER_LIMIT - 1);
+    }
   }
   return true;
 }
 
-// Walks one mesh block without keeping it; false when it is malformed.
-bool CheckMeshBlock(ByteCursor* cursor) {
+// Walks one mesh block without keeping it; false, with the reason, when it is
+// malformed. The reason names the block by its cell and layer.
+bool CheckMeshBlock(ByteCursor* cursor, const LevelHeader* header, int block) {
+  const int cell = block / header->layerCount;
+  char where[64];
+  std::snprintf(where, sizeof where, "cell row %d, column %d, layer %d", cell / header->columns,
+                cell % header->columns, block % header->layerCount);
+  const size_t at = cursor->position;
   uint16_t vertexCount, indexCount;
-  if (!ReadU16(cursor, &vertexCount) || !SkipBytes(cursor, vertexCount * kFileVertexSize)) return false;
-  if (!ReadU16(cursor, &indexCount) || indexCount % 3 != 0) return false;
-  if (!CheckCursorRemaining(cursor, size_t(indexCount) * 2)) return false;
+  if (!ReadU16(cursor, &vertexCount)) return RefuseLoad(at, "%s: the file ends before the block's vertex count", where);
+  if (!SkipBytes(cursor, vertexCount * kFileVertexSize)) {
+    return RefuseLoad(at, "%s: the block's %d vertices run past the end of the file", where, vertexCount);
+  }
+  const size_t indexCountAt = cursor->position;
+  if (!ReadU16(cursor, &indexCount)) {
+    return RefuseLoad(indexCountAt, "%s: the file ends before the block's index count", where);
+  }
+  if (indexCount % 3 != 0) {
+    return RefuseLoad(indexCountAt, "%s: the index count %d is not a multiple of 3 (three indices make one triangle)",
+                      where, indexCount);
+  }
+  if (!CheckCursorRemaining(cursor, size_t(indexCount) * 2)) {
+    return RefuseLoad(indexCountAt, "%s: the block's %d indices run past the end of the file", where, indexCount);
+  }
   for (int i = 0; i < indexCount; ++i) {
+    const size_t indexAt = cursor->position;
     uint16_t index;
     ReadU16(cursor, &index);
-    if (index >= vertexCount) return false;
+    if (index >= vertexCount && vertexCount == 0) {
+      return RefuseLoad(indexAt, "%s: index %d (triangle %d) is %d, but the block has no vertices", where, i, i / 3,
+                        index);
+    }
+    if (index >= vertexCount) {
+      return RefuseLoad(indexAt, "%s: index %d (triangle %d) is %d, but the block's vertices are numbered 0 to %d",
+                        where, i, i / 3, index, vertexCount - 1);
+    }
   }
   return true;
 }
@@ -111,6 +151,7 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
   // grid behind for the empty level either.
   std::memset(level, 0, sizeof *level);
   LCollision = nullptr;
+  ClearLoadFailure();
   ByteCursor cursor;
   InitCursor(&cursor, data, length);
   LevelHeader header;
@@ -118,9 +159,13 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
   const size_t blocksStart = cursor.position;
   const int cellCount = header.rows * header.columns;
   // Every block is at least 4 bytes, which bounds the walk below by the file.
-  if (!CheckCursorRemaining(&cursor, size_t(cellCount) * header.layerCount * 4)) return false;
+  if (!CheckCursorRemaining(&cursor, size_t(cellCount) * header.layerCount * 4)) {
+    return RefuseLoad(blocksStart, "%d by %d cells of %d layers need at least %zu bytes of blocks (4 a block), but "
+                      "only %zu follow", header.columns, header.rows, header.layerCount,
+                      size_t(cellCount) * header.layerCount * 4, GetCursorRemaining(&cursor));
+  }
   for (int b = 0; b < cellCount * header.layerCount; ++b) {
-    if (!CheckMeshBlock(&cursor)) return false;
+    if (!CheckMeshBlock(&cursor, &header, b)) return false;
   }
 
   level->layerCount = header.layerCount;
@@ -157,8 +202,9 @@ void LoadLevelModel(LMF* level, const char* path) {
   std::memset(level, 0, sizeof *level);
   LCollision = nullptr;
   FileInfo file;
-  LoadFile(&file, path);
-  if (file.data) ReadLevelModel(level, file.data, static_cast<size_t>(file.length));
+  char opened[PATH_BUFFER_SIZE];
+  if (!LoadDataFile(&file, path, opened)) return;
+  if (!ReadLevelModel(level, file.data, static_cast<size_t>(file.length))) NameLoadFailure(opened);
   delete[] file.data;
 }
 

@@ -17,27 +17,46 @@ static void ReadVertexNormal(ByteCursor* cursor, VertexNormal* v) {
 
 bool ReadModel(TMF* model, const uint8_t* data, size_t length) {
   std::memset(model, 0, sizeof *model);
+  ClearLoadFailure();
   ByteCursor cursor;
   InitCursor(&cursor, data, length);
 
   uint16_t vertexCount;
-  if (!ReadU16(&cursor, &vertexCount) || !CheckCursorRemaining(&cursor, size_t(vertexCount) * 32 + 2)) return false;
+  if (!ReadU16(&cursor, &vertexCount)) return RefuseLoad(0, "the file ends before its vertex count");
+  if (!CheckCursorRemaining(&cursor, size_t(vertexCount) * 32 + 2)) {
+    return RefuseLoad(0, "the vertex count says %d vertices (32 bytes each), which with the index count need %zu "
+                      "bytes, but only %zu follow", vertexCount, size_t(vertexCount) * 32 + 2,
+                      GetCursorRemaining(&cursor));
+  }
   VertexNormal* vertices = new VertexNormal[vertexCount + 1]();
   for (int i = 0; i < vertexCount; ++i) ReadVertexNormal(&cursor, &vertices[i]);
 
   uint16_t indexCount;
+  const size_t indexCountAt = cursor.position;
   ReadU16(&cursor, &indexCount);
-  if (cursor.failed || indexCount % 3 != 0 || !CheckCursorRemaining(&cursor, size_t(indexCount) * 2)) {
+  if (indexCount % 3 != 0 || !CheckCursorRemaining(&cursor, size_t(indexCount) * 2)) {
     delete[] vertices;
-    return false;
+    if (indexCount % 3 != 0) {
+      return RefuseLoad(indexCountAt, "the index count %d is not a multiple of 3 (three indices make one triangle)",
+                        indexCount);
+    }
+    return RefuseLoad(indexCountAt, "the index count says %d indices (2 bytes each), but only %zu bytes follow",
+                      indexCount, GetCursorRemaining(&cursor));
   }
   uint16_t* indices = new uint16_t[indexCount + 2]();
   for (int i = 0; i < indexCount; ++i) {
+    const size_t at = cursor.position;
     ReadU16(&cursor, &indices[i]);
-    if (indices[i] >= vertexCount) {
+    const uint16_t index = indices[i];
+    if (index >= vertexCount) {
       delete[] vertices;
       delete[] indices;
-      return false;
+      if (vertexCount == 0) {
+        return RefuseLoad(at, "index %d (corner %d of triangle %d) is %d, but the model has no vertices", i, i % 3 + 1,
+                          i / 3, index);
+      }
+      return RefuseLoad(at, "index %d (corner %d of triangle %d) is %d, but the model's vertices are numbered 0 to %d",
+                        i, i % 3 + 1, i / 3, index, vertexCount - 1);
     }
   }
 
@@ -51,8 +70,9 @@ bool ReadModel(TMF* model, const uint8_t* data, size_t length) {
 void LoadModel(TMF* model, const char* path) {
   std::memset(model, 0, sizeof *model);
   FileInfo file;
-  LoadFile(&file, path);
-  if (file.data) ReadModel(model, file.data, static_cast<size_t>(file.length));
+  char opened[PATH_BUFFER_SIZE];
+  if (!LoadDataFile(&file, path, opened)) return;
+  if (!ReadModel(model, file.data, static_cast<size_t>(file.length))) NameLoadFailure(opened);
   delete[] file.data;
 }
 

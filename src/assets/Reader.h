@@ -8,7 +8,8 @@
 #include "platform/Drawing.h"
 
 // Every loader composes or copies its path into a buffer of this size; paths
-// longer than MOD_PATH_MAX (255) characters are refused.
+// longer than MOD_PATH_MAX (255) characters are refused. Every loader records
+// why it refused a file (GetLoadFailureReason below).
 enum { PATH_BUFFER_SIZE = 264 };
 
 // ---- Bounded byte cursor ----------------------------------------------------
@@ -53,6 +54,36 @@ bool PrepareDataPath(char* buffer, const char* path);
 // and a 1-byte array.
 void LoadFile(FileInfo* info, const char* path);
 
+// ---- Why a file was refused ----------------------------------------------------
+
+// Every loader keeps the reason of its last refusal, the way stb_image keeps
+// stbi_failure_reason: the file, the byte offset and the rule the file broke,
+// in words for whoever made the file. The game never shows it (it prints
+// nothing); kelto-data check does. Each load starts by clearing it, so after a
+// file that was accepted it is null. The from-memory readers name no file:
+// their reason starts at "byte N".
+const char* GetLoadFailureReason();
+// The byte offset the last refusal names; -1 when it names none (a file that
+// cannot be read, a picture the decoder gives up on) or nothing was refused.
+long GetLoadFailureOffset();
+
+// For the loaders. ClearLoadFailure forgets the last reason. RefuseLoad
+// records "byte OFFSET: RULE" and returns false, so a check reads
+// `return RefuseLoad(at, "...")`; RefuseLoadWhole records a rule that names no
+// byte. NameLoadFailure puts a file's name in front of the recorded reason.
+void ClearLoadFailure();
+bool RefuseLoad(size_t offset, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool RefuseLoadWhole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NameLoadFailure(const char* file);
+// Records why the file at path (opened as it is, no redirection) gives no
+// data: missing, a folder or other non-file, unreadable, too large.
+void RefuseUnreadableFile(const char* path);
+// LoadFile for the loaders: clears the last reason, puts the path of the file
+// actually opened (after the mod redirection) into opened (PATH_BUFFER_SIZE
+// bytes) for naming a later refusal, and when no data comes back records why
+// under that name. True when data came.
+bool LoadDataFile(FileInfo* info, const char* path, char* opened);
+
 // ---- Level data directories --------------------------------------------------
 
 // One zone's folder and act text; only the first min(length, 4) characters of
@@ -89,6 +120,9 @@ void CreateDirectories();
 // With mipmaps the GL builds the full chain and minification uses it. On a
 // missing or undecodable file *slot is left as it was and nothing is created.
 void LoadTexture(Texture** slot, const char* path, bool mipmaps);
+// Decodes a picture from bytes in memory exactly as LoadTexture does, without
+// the GL; false (with the reason) when LoadTexture would leave its slot alone.
+bool ReadTexture(const uint8_t* data, size_t length, int* width, int* height);
 
 // ---- Models (.tmf) -------------------------------------------------------------
 
@@ -204,9 +238,11 @@ struct Animator {
 };
 
 // Loads the .ani file into animator, replacing its whole contents. A missing,
-// truncated or malformed file (limits above exceeded, a frame-list entry not
-// below the key-frame count, a loop frame not below its frame count, a skin
-// node of 36 or more, a chain run not ended by 254 or 255) leaves it empty.
+// truncated or malformed file (limits above exceeded, a frame-list entry of
+// 100 or more, a loop frame above its frame count, a skin node of 36 or more,
+// a chain run not ended by 254 or 255) leaves it empty. Empty frame lists and
+// entries naming key frames the file does not fill are kept: playback poses
+// the rest angles for those.
 void LoadAnimationFile(Animator* animator, const char* path);
 // The same from bytes in memory; false (animator empty) when they are refused.
 bool ReadAnimation(Animator* animator, const uint8_t* data, size_t length);

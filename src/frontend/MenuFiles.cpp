@@ -13,7 +13,9 @@ constexpr int MENU_FIELD_MAX = 31;
 
 void ReadMenuFile(TextMenu* menu, const char* path, bool zones) {
   FileInfo file = {};
-  LoadFile(&file, path);
+  // Any bytes make a menu; only a file that cannot be read is refused.
+  char opened[PATH_BUFFER_SIZE];
+  LoadDataFile(&file, path, opened);
   int length = file.data != nullptr && file.length > 0 ? file.length : 0;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data);
   int lines = 0;

@@ -150,9 +150,13 @@ TEST(Animation, CorruptFilesAreRefusedWhole) {
       {"101 key frames", [](AnimationSource* s) { s->keyFrameCount = 101; }},
       {"11 animations", [](AnimationSource* s) { s->animations.resize(11, s->animations[1]); }},
       {"frame list of 129", [](AnimationSource* s) { s->animations[0].frames.assign(129, 0); }},
-      {"frame entry equal to the key-frame count", [](AnimationSource* s) { s->animations[0].frames[2] = 2; }},
-      {"loop frame equal to the frame count", [](AnimationSource* s) { s->animations[1].loopFrame = 1; }},
-      {"loop frame of an empty frame list", [](AnimationSource* s) { s->animations[1].frames.clear(); }},
+      {"frame entry of key frame 100", [](AnimationSource* s) { s->animations[0].frames[2] = 100; }},
+      {"frame entry far past the key frames", [](AnimationSource* s) { s->animations[0].frames[2] = 0xFFFF; }},
+      {"loop frame above the frame count", [](AnimationSource* s) { s->animations[1].loopFrame = 2; }},
+      {"loop frame of an empty frame list", [](AnimationSource* s) {
+         s->animations[1].frames.clear();
+         s->animations[1].loopFrame = 1;
+       }},
       {"skin node 36", [](AnimationSource* s) { s->skinList[5] = 36; }},
       {"skin node 253", [](AnimationSource* s) { s->skinList[1] = 253; }},
       {"open chain run", [](AnimationSource* s) { s->skinList = {SKIN_CHAIN_MODE, 2, 1, 0}; }},
@@ -190,5 +194,43 @@ TEST(Animation, CorruptFilesAreRefusedWhole) {
     if (value > 0xFF) bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
     EXPECT_FALSE(ReadAnimation(box.a, bytes.data(), bytes.size())) << offset;
     EXPECT_TRUE(IsAllZero(box.a, sizeof *box.a));
+  }
+}
+
+// What playback reads safely is kept: an empty frame list, a loop frame equal
+// to the frame count, and frame-list entries naming key frames the file does
+// not fill (below the record's 100).
+TEST(Animation, WhatPlaybackReadsSafelyIsKept) {
+  struct Case {
+    const char* what;
+    std::function<void(AnimationSource*)> change;
+  } cases[] = {
+      {"empty animation slot", [](AnimationSource* s) { s->animations[1].frames.clear(); }},
+      {"loop frame equal to the frame count", [](AnimationSource* s) { s->animations[1].loopFrame = 1; }},
+      {"frame entry equal to the key-frame count", [](AnimationSource* s) { s->animations[0].frames[2] = 2; }},
+      {"frame entry 99", [](AnimationSource* s) { s->animations[0].frames[3] = 99; }},
+      {"full frame list looping past its end", [](AnimationSource* s) {
+         s->animations[0].frames.assign(ANIMATION_FRAME_LIMIT, 1);
+         s->animations[0].loopFrame = ANIMATION_FRAME_LIMIT;
+       }},
+  };
+  AnimatorBox box;
+  for (const Case& c : cases) {
+    AnimationSource source = SmallAnimation();
+    c.change(&source);
+    std::vector<uint8_t> bytes = AnimationBytes(source);
+    ASSERT_TRUE(ReadAnimation(box.a, bytes.data(), bytes.size())) << c.what << ": " << GetLoadFailureReason();
+    for (int a = 0; a < 2; ++a) {
+      const AnimationEntrySource& written = source.animations[a];
+      const AnimationEntry& read = box.a->animations[a];
+      ASSERT_EQ(read.frameCount, written.frames.size()) << c.what;
+      EXPECT_EQ(read.loopFrame, written.loopFrame) << c.what;
+      for (size_t i = 0; i < written.frames.size(); ++i) EXPECT_EQ(read.frames[i], written.frames[i]) << c.what;
+    }
+    // Key frames past the file's stay zero: they pose the rest angles.
+    for (int k = source.keyFrameCount; k < ANIMATION_KEYFRAME_LIMIT; ++k) {
+      EXPECT_EQ(box.a->nodes[0].rotationZ[k], 0.0f) << c.what;
+    }
+    ReleaseAnimation(box.a);
   }
 }

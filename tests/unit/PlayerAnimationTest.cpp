@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/Reader.h"
+#include "assets/Writer.h"
 #include "world/Level.h"
 #include "world/Player.h"
 
@@ -351,4 +352,51 @@ TEST(PlayerAnimation, OutOfRangeDataIsSkipped) {
   M4 chain = Mul(TurnAboutZ(0.25), TurnAboutX(0.5));
   ExpectVertexAt(0, Apply(chain, RestPosition(0)));
   ExpectVertexAt(1, Apply(TurnAboutX(0.5), RestPosition(1)));
+}
+
+// What the loader keeps because playback reads it safely: an empty slot, a
+// loop frame equal to the frame count, a full frame list looping past its
+// end, and entries naming key frames the file leaves unfilled. Every
+// animation, blended into from every other, plays without leaving the record
+// (the sanitizers watch the reads), and an unfilled key frame poses the rest.
+TEST(PlayerAnimation, OddFilesTheLoaderKeepsPlaySafely) {
+  TestModels models(4);
+  AnimationSource source;
+  source.keyFrameCount = 2;
+  source.nodes = {AnimationNodeSource{"Body", {0, 0, 0}, {0, 1}, {30, 0, 0, 60, 0, 0}},
+                  AnimationNodeSource{"Arm", {1, 0, 0}, {2, 3}, {0, 20, 0, 0, 40, 0}}};
+  source.skinList = {SKIN_SINGLE_MODE, 0, SKIN_CHAIN_MODE, 1, 0, SKIN_SINGLE_MODE};
+  std::vector<uint16_t> full(ANIMATION_FRAME_LIMIT, 1);
+  source.animations = {
+      AnimationEntrySource{"Stand", 24, 2, {0, 1}},
+      AnimationEntrySource{"Empty", 40, 0, {}},
+      AnimationEntrySource{"Run", 240, 1, {1, 50, 99}},
+      AnimationEntrySource{"Wait", 7, 0, {}},
+      AnimationEntrySource{"Roll", 120, ANIMATION_FRAME_LIMIT, full},
+      AnimationEntrySource{"Start", 0, 0, {}},
+  };
+  std::vector<uint8_t> bytes;
+  WriteAnimation(&bytes, &source);
+  ASSERT_TRUE(ReadAnimation(&DravoAni, bytes.data(), bytes.size())) << GetLoadFailureReason();
+
+  for (int from = 0; from < ANIMATION_LIMIT; ++from) {
+    for (int to = 0; to < ANIMATION_LIMIT; ++to) {
+      Play(from, 0, 0);
+      SetPlayerAnimation((unsigned char)to, 1.5f);
+      for (int frame = 0; frame < 300; ++frame) {
+        ProcessPlayerAnimation();
+        ASSERT_LE(DravoAni.frame, ANIMATION_FRAME_LIMIT) << from << " to " << to;
+        ASSERT_LE(DravoAni.nextFrame, ANIMATION_FRAME_LIMIT) << from << " to " << to;
+        for (const VertexNormal& v : models.posed) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z + v.nx + v.ny + v.nz));
+      }
+    }
+  }
+
+  // Entry 1 of "Run" names key frame 50, which the file does not fill.
+  for (VertexNormal& v : models.posed) v.x = v.y = v.z = 99.0f;
+  DravoAni.animations[2].speed = 0;
+  Play(2, 1, 1);
+  ProcessPlayerAnimation();
+  for (int v = 0; v < 4; ++v) ExpectVertexAt(v, RestPosition(v));
+  ReleaseAnimation(&DravoAni);
 }
