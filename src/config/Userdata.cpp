@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "config/Controls.h"
 #include "config/Ini.h"
 #include "platform/Drawing.h"
 
@@ -55,6 +56,7 @@ void ReadSettings(const char* path) {
   ini.GetInteger("Window", "ScreenWidth", &screenWidth);
   ini.GetInteger("Window", "RefreshRate", &refreshRate);
   ApplyNumbers(windowScale, screenWidth, refreshRate);
+  ReadControls(&ini);
 }
 
 void CreateDefaultSettings(const char* path) {
@@ -72,6 +74,7 @@ void CreateDefaultSettings(const char* path) {
   ini.SetInteger("Window", "ScreenWidth", kDefaultScreenWidth);
   ini.SetInteger("Window", "RefreshRate", kDefaultRefreshRate);
   ApplyNumbers(kDefaultWindowScale, kDefaultScreenWidth, kDefaultRefreshRate);
+  ReadControls(&ini);
   ini.Write(path);
 }
 
@@ -106,6 +109,7 @@ void WriteSettings() {
   ini.SetInteger("Window", "ScreenWidth", Settings.screenWidthSaved);
   ini.SetComment("Window", "RRComment", "Determines the target FPS");
   ini.SetInteger("Window", "RefreshRate", Settings.refreshRateSaved);
+  WriteControls(&ini);
 
   char path[sizeof(gamePath) + 16];
   snprintf(path, sizeof(path), "%ssettings.ini", gamePath);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/Userdata.h"
+#include "core/CommandLine.h"
 #include "core/KeltoEngine.h"
 #include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
@@ -12,6 +13,10 @@
 #include "world/Level.h"
 
 int main(int argc, char** argv) {
+  CommandLine options;
+  int status = ParseCommandLine(argc, argv, &options);
+  if (status >= 0) return status;
+
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
     char message[64];
     snprintf(message, sizeof(message), "Failed to initialize SDL: %s", SDL_GetError());
@@ -19,9 +24,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Nothing is written until the display and the data are known to be there.
+  if (!CheckDisplay() || !EnterRunFolder(options)) {
+    SDL_Quit();
+    return 1;
+  }
   InitUserdata();
+  if (!EnterDataFolder(options)) {
+    SDL_Quit();
+    return 1;
+  }
   InitMods();
   WindowMode = Settings.fullScreen ? 0 : 1;
+  // The command line's choice holds for this run only: settings.ini keeps the user's.
+  if (options.windowMode >= 0) WindowMode = (uint8_t)options.windowMode;
 
   // A failed start skips the loop but still writes the settings back; the
   // error box has already said what failed.
