@@ -108,10 +108,11 @@ bool CheckDisplay() {
   if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return true;
   const char* asked = getenv("SDL_VIDEODRIVER");
   if (asked && strcasecmp(asked, driver) == 0) return true;
-  ShowStartError(
-      "no display found: the game needs a graphical session (DISPLAY or WAYLAND_DISPLAY "
-      "is unset or cannot be opened), so it did not start. SDL's %s driver draws nowhere; "
-      "set SDL_VIDEODRIVER=%s to run without a display on purpose.",
+  // Without a display no box can be shown: standard error only.
+  fprintf(stderr,
+      "kelto3d: no display found, so the game did not start.\n"
+      "It needs a graphical session: DISPLAY or WAYLAND_DISPLAY is unset or cannot be opened.\n"
+      "SDL's %s driver shows nothing; set SDL_VIDEODRIVER=%s to use it on purpose.\n",
       driver, driver);
   return false;
 }
@@ -148,8 +149,8 @@ bool EnterRunFolder(const CommandLine& options) {
   const char* data = DataFolderPath[0] ? DataFolderPath : here;
   if (!HasDataFolder(data)) {
     ShowStartError(
-        "no Data folder in %s: the game's data is missing there, so it did not start. "
-        "Run it from the folder that holds Data/ (./play bakes one into build/game/), "
+        "no Data folder in %s: the game's data is missing, so it did not start.\n"
+        "Run it from the folder that holds Data/ (./play bakes one into build/game/),\n"
         "or name that folder with --dir or --data.",
         data);
     return false;

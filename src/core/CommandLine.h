@@ -17,11 +17,11 @@ const char* GetUsageText();
 
 // The video driver SDL picked is a real display: the off-screen and dummy
 // drivers only count when SDL_VIDEODRIVER asks for them. Otherwise says so
-// (standard error and, where it can, an error box) and returns false.
+// on standard error (there is nowhere to show a box) and returns false.
 bool CheckDisplay();
 // Makes the run folder the working directory and checks that the data
-// folder holds Data/; says what is wrong and returns false when either fails.
-// Writes nothing.
+// folder holds Data/; says what is wrong (standard error and an error box)
+// and returns false when either fails. Writes nothing. Needs no SDL.
 bool EnterRunFolder(const CommandLine& options);
 // After settings.ini has been read: with a data folder of its own, the game
 // reads its data there and keeps settings.ini, mods/ and screenshots/ in the

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   CommandLine options;
   int status = ParseCommandLine(argc, argv, &options);
   if (status >= 0) return status;
+  // Nothing is written until the data and the display are known to be there.
+  // The data is looked for first, while the error box can still be shown
+  // safely (SDL's box forks, which is best done before SDL starts threads).
+  if (!EnterRunFolder(options)) return 1;
 
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
     char message[64];
@@ -24,8 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Nothing is written until the display and the data are known to be there.
-  if (!CheckDisplay() || !EnterRunFolder(options)) {
+  if (!CheckDisplay()) {
     SDL_Quit();
     return 1;
   }
