@@ -147,3 +147,33 @@ TEST_F(CommandLineE2E, ADataOptionWithoutDataIsRefusedTheSameWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BakeCommandLine, HelpUnknownOptionsAndOptionsNeverTakenForAFolder) {
+  std::string here = MakeScratchFolder();
+  std::string bake = GetBuildFolder() + "/kelto-bake";
+  RunResult help = RunProgram(bake, {"--help"}, here, {}, 20000);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: kelto-bake", 0), 0u) << help.out;
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"--bogus"}, {"-x", "out"}, {"out", "--bogus"}, {}, {"one", "two"}, {""},
+  };
+  for (const auto& args : refused) {
+    RunResult run = RunProgram(bake, args, here, {}, 20000);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("usage: kelto-bake"), std::string::npos) << run.err;
+  }
+  // Nothing was baked into a folder named like an option, or anywhere else.
+  EXPECT_TRUE(ListFolder(here).empty());
+
+  // After "--" a name starting with a dash is a folder.
+  RunResult dashed = RunProgram(bake, {"--", "-odd"}, here, {}, 120000);
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_TRUE(fs::is_regular_file(here + "/-odd/Data/Icon.png"));
+  std::error_code ignored;
+  fs::remove_all(here, ignored);
+}
+
+}  // namespace
