@@ -10,6 +10,9 @@ bool InputEnabled = true;
 InputData MGameInput;
 InputData TitleInput;
 
+// The pad controls start with SDL's buttons A to D-pad right, in SDL's order.
+static_assert(PAD_BUTTON_COUNT == SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, "pad buttons are SDL's");
+
 // Button indices, in the field order of InputData.
 enum {
   BUTTON_LEFT, BUTTON_RIGHT, BUTTON_UP, BUTTON_DOWN, BUTTON_ENTER,
