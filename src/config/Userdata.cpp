@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/Controls.h"
 #include "config/Ini.h"
 #include "config/RegularFile.h"
 #include "platform/Drawing.h"
@@ -98,6 +99,7 @@ void ReadSettings(const char* path) {
   KeepOddNumber(ini, "ScreenWidth", &screenWidth, ScreenWidthText);
   KeepOddNumber(ini, "RefreshRate", &refreshRate, RefreshRateText);
   ApplyNumbers(windowScale, screenWidth, refreshRate);
+  ReadControls(&ini);
 }
 
 // The defaults of a first run; written to path only when it is given.
@@ -116,6 +118,7 @@ void CreateDefaultSettings(const char* path) {
   ini.SetInteger("Window", "ScreenWidth", kDefaultScreenWidth);
   ini.SetInteger("Window", "RefreshRate", kDefaultRefreshRate);
   ApplyNumbers(kDefaultWindowScale, kDefaultScreenWidth, kDefaultRefreshRate);
+  ReadControls(&ini);
   if (path)
     ini.Write(path);
 }
@@ -156,6 +159,7 @@ void WriteSettings() {
   SetSavedNumber(ini, "ScreenWidth", Settings.screenWidthSaved, ScreenWidthText);
   ini.SetComment("Window", "RRComment", "Determines the target FPS");
   SetSavedNumber(ini, "RefreshRate", Settings.refreshRateSaved, RefreshRateText);
+  WriteControls(&ini);
 
   char path[sizeof(gamePath) + 16];
   snprintf(path, sizeof(path), "%ssettings.ini", gamePath);

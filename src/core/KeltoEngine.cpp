@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "config/Userdata.h"
+#include "frontend/FrameCounter.h"
 #include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "platform/Screenshot.h"
+#include "platform/WindowIcon.h"
 #include "world/Level.h"
 
 bool GameRunning = false;
@@ -22,6 +25,8 @@ SDL_Window* Window = nullptr;
 SDL_GLContext GLContext = nullptr;
 
 void ShowErrorBox(const char* title, const char* message) {
+  // Said on standard error too: without a display no box can be shown.
+  fprintf(stderr, "kelto3d: %s\n", message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
 }
 
@@ -45,6 +50,7 @@ bool CreateEngineWindow() {
     ShowStartupError("create the window");
     return false;
   }
+  SetWindowIcon();
   GLContext = SDL_GL_CreateContext(Window);
   if (!GLContext) {
     ShowStartupError("create the OpenGL context");
@@ -58,7 +64,12 @@ bool CreateEngineWindow() {
     ShowStartupError("read the keyboard state");
     return false;
   }
-  return InitGraphicsAPI();
+  if (!InitGraphicsAPI()) return false;
+  // A full-screen start may not get the size it asked for.
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(Window, &width, &height);
+  FitViewport(width, height);
+  return true;
 }
 
 void ProcessEvents() {
@@ -76,10 +87,10 @@ void ProcessEvents() {
             DisableInput();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // The projection stays: the picture stretches to the new size.
+            // The picture keeps its shape, with bars where the window is wider or taller.
             int width = 0, height = 0;
             SDL_GL_GetDrawableSize(Window, &width, &height);
-            glViewport(0, 0, width, height);
+            FitViewport(width, height);
             break;
           }
           default:
@@ -99,12 +110,25 @@ void ProcessEvents() {
             ToggleScreenMode();
             if (GameMode == 0) LoadFontAssets();
             break;
+          case SDLK_F3:
+            // A held key toggles once, and takes one picture, not one per repeat.
+            if (!SDLEvent.key.repeat) ToggleFrameCounter();
+            break;
+          case SDLK_F12:
+            if (!SDLEvent.key.repeat) RequestScreenshot();
+            break;
           case SDLK_ESCAPE:
             GameRunning = false;
             break;
           default:
             break;
         }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        OpenGamepad(SDLEvent.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        CloseGamepad(SDLEvent.cdevice.which);
         break;
       default:
         break;

@@ -3,6 +3,7 @@
 // (unless paused or flying in debug mode), draws and presents. Nothing here
 // is reset by a return to the title screen: a new game continues the last.
 #include "core/KeltoEngine.h"
+#include "frontend/FrameCounter.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "world/Level.h"
@@ -47,6 +48,7 @@ bool StepMainGame() {
     return false;
   }
   if (MainGameMode != 2) return false;
+  CountLogicStep();
   ProcessPlayerInput();
   PauseCheck();
   // A paused frame is drawn (the tilt blend goes on) but nothing advances.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/Userdata.h"
+#include "core/CommandLine.h"
 #include "core/KeltoEngine.h"
 #include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
@@ -12,6 +13,14 @@
 #include "world/Level.h"
 
 int main(int argc, char** argv) {
+  CommandLine options;
+  int status = ParseCommandLine(argc, argv, &options);
+  if (status >= 0) return status;
+  // Nothing is written until the data and the display are known to be there.
+  // The data is looked for first, while the error box can still be shown
+  // safely (SDL's box forks, which is best done before SDL starts threads).
+  if (!EnterRunFolder(options)) return 1;
+
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
     char message[64];
     snprintf(message, sizeof(message), "Failed to initialize SDL: %s", SDL_GetError());
@@ -19,9 +28,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!CheckDisplay()) {
+    SDL_Quit();
+    return 1;
+  }
   InitUserdata();
+  if (!EnterDataFolder(options)) {
+    SDL_Quit();
+    return 1;
+  }
   InitMods();
   WindowMode = Settings.fullScreen ? 0 : 1;
+  // The command line's choice holds for this run only: settings.ini keeps the user's.
+  if (options.windowMode >= 0) WindowMode = (uint8_t)options.windowMode;
 
   // A failed start skips the loop but still writes the settings back; the
   // error box has already said what failed.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/KeltoEngine.h"
+#include "frontend/FrameCounter.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
@@ -251,6 +252,8 @@ void ProcessDebugMenu() {
 }  // namespace
 
 void ProcessTitleScreen() {
+  // Each title frame is one step of its timers and menus.
+  CountLogicStep();
   switch (TitleScreenMode) {
     case TITLE_INTRO:
       ProcessIntro();

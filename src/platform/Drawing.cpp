@@ -8,7 +8,9 @@
 #include "assets/Reader.h"
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "frontend/FrameCounter.h"
 #include "platform/Math.h"
+#include "platform/Screenshot.h"
 
 Texture* BGTexture;
 Texture* DravoTexture;
@@ -196,7 +198,52 @@ void ToggleScreenMode() {
   }
 }
 
-void FlipScreen() { SDL_GL_SwapWindow(Window); }
+// The bars around the picture, when the drawable is not of the picture's shape.
+static bool PictureHasBars = false;
+
+// Clears the whole drawable black, bars included; frames clear only the picture.
+static void ClearBars() {
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+ViewportRect FindPictureViewport(int width, int height) {
+  if (width <= 0 || height <= 0 || SCREEN_XSIZE <= 0) return ViewportRect{0, 0, 0, 0};
+  // Whole pixels, rounded, so a drawable of exactly the picture's shape gets
+  // all of it and no one-pixel bar.
+  int64_t fitWidth = ((int64_t)height * SCREEN_XSIZE * 2 + 240) / 480;
+  if (fitWidth <= width) {
+    int w = (int)fitWidth;
+    return ViewportRect{(width - w) / 2, 0, w, height};
+  }
+  int h = (int)(((int64_t)width * 240 * 2 + SCREEN_XSIZE) / (2 * (int64_t)SCREEN_XSIZE));
+  return ViewportRect{0, (height - h) / 2, width, h};
+}
+
+void FitViewport(int width, int height) {
+  ViewportRect picture = FindPictureViewport(width, height);
+  glViewport(picture.x, picture.y, picture.width, picture.height);
+  // The frames clear the screen with their own colour; the scissor keeps
+  // that colour off the bars.
+  PictureHasBars = picture.width != width || picture.height != height;
+  glScissor(picture.x, picture.y, picture.width, picture.height);
+  if (PictureHasBars)
+    ClearBars();
+  else
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void FlipScreen() {
+  DrawFrameCounter();
+  if (ScreenshotRequested) SaveScreenshot();
+  SDL_GL_SwapWindow(Window);
+  // What the back buffer holds after a swap is undefined: the bars are
+  // cleared again for the next frame.
+  if (PictureHasBars) ClearBars();
+  CountDrawnFrame(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+}
 
 void ClearScreen(uint32_t colour) {
   const float unit = 0.003921569f;

@@ -107,7 +107,18 @@ void SetScreenResolution();
 void FitScreenSize(int32_t scale, int32_t width, int32_t areaWidth, int32_t areaHeight, int32_t* fitScale,
                    int32_t* fitWidth);
 void ToggleScreenMode();
+// Draws the frame counter when shown, saves a requested screenshot, then
+// presents the frame.
 void FlipScreen();
+// The part of a width x height drawable that shows the picture: the largest
+// rectangle of the game screen's shape (SCREEN_XSIZE by 240), centred.
+struct ViewportRect {
+  int x, y, width, height;  // GL's convention: (x, y) is the bottom-left corner
+};
+ViewportRect FindPictureViewport(int width, int height);
+// Sets the viewport to the picture's part of the drawable and keeps the
+// bars beside or above it black.
+void FitViewport(int width, int height);
 void ClearScreen(uint32_t colour);
 void BeginScene();
 void EndScene();

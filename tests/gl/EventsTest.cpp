@@ -93,9 +93,51 @@ TEST_F(EventsTest, FocusSwitchesInputAndASizeChangeSetsTheViewport) {
   EXPECT_EQ(viewport[2], width);
   EXPECT_EQ(viewport[3], height);
   EXPECT_EQ(width, 640);
-  // The projection stays, so the picture stretches.
+  // The projection stays; a drawable of the picture's own shape has no bars.
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
   for (int i = 0; i < 16; i++) EXPECT_EQ(projection[i], before[i]);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(EventsTest, AWideWindowShowsThePictureInItsShapeBetweenBlackBars) {
+  SDL_SetWindowSize(Window, 1280, 720);
+  // The GL learns the new size of its buffers at a swap, as it does in the
+  // game, where the size event comes after frames have gone by.
+  SDL_GL_SwapWindow(Window);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+  ProcessEvents();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(Window, &width, &height);
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 720);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 160);
+  EXPECT_EQ(viewport[1], 0);
+  EXPECT_EQ(viewport[2], 960);
+  EXPECT_EQ(viewport[3], 720);
+
+  // A frame's clear colours the picture only; the bars stay black, also
+  // after the swap.
+  for (int frame = 0; frame < 2; frame++) {
+    ClearScreen(0xFF0000BE);
+    Pixel bar = ReadBackPixel(80, 360), rightBar = ReadBackPixel(1200, 360);
+    Pixel picture = ReadBackPixel(640, 360), edge = ReadBackPixel(160, 10);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    EXPECT_EQ(rightBar.r + rightBar.g + rightBar.b, 0);
+    EXPECT_EQ(picture.b, 190);
+    EXPECT_EQ(edge.b, 190);
+    FlipScreen();
+  }
+
+  // Back to the picture's shape: no bars, no scissor.
+  SDL_SetWindowSize(Window, 640, 480);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+  ProcessEvents();
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 0);
+  EXPECT_EQ(viewport[2], 640);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 }  // namespace

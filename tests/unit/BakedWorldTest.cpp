@@ -521,7 +521,7 @@ TEST(BakeTool, BakesTheSameBytesEveryTime) {
     secondCount += entry.is_regular_file();
   EXPECT_EQ(files.size(), secondCount);
   for (const char* expected : {"Data/Levels/TestZone/Act1.lmf", "Data/Levels/TestZone/BG.tmf",
-                               "Data/Objects/General/Ring.tmf", "Data/Objects/Shadow.png"})
+                               "Data/Objects/General/Ring.tmf", "Data/Objects/Shadow.png", "Data/Icon.png"})
     EXPECT_NE(std::find(files.begin(), files.end(), expected), files.end()) << expected;
   for (const std::string& file : files)
     EXPECT_TRUE(ReadWholeFile(folder.Path() + "/first/" + file) == ReadWholeFile(folder.Path() + "/second/" + file))

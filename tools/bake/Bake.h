@@ -17,3 +17,4 @@ bool BakeObjects(const std::string& out);    // ring, spring, sparkle, shadow
 bool BakeCharacter(const std::string& out);  // player model, ball, animation, skin
 bool BakeTitle(const std::string& out);      // logo model and texture, bitmap font
 bool BakeMenus(const std::string& out);      // character and zone menu files
+bool BakeIcon(const std::string& out);       // the game's icon
