@@ -7,10 +7,14 @@
 #include "core/KeltoEngine.h"
 
 void SetWindowIcon() {
-  char buffer[PATH_BUFFER_SIZE];
-  if (!Window || !PrepareDataPath(buffer, "Data/Icon.png")) return;
+  if (!Window) return;
+  // Read like every data file: through the mods and only from a regular file.
+  FileInfo file;
+  LoadFile(&file, "Data/Icon.png");
+  if (!file.data) return;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(buffer, &width, &height, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_memory(file.data, file.length, &width, &height, &channels, 4);
+  delete[] file.data;
   if (!pixels) return;
   // Bytes R, G, B, A in memory, whatever the machine's byte order.
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4,

@@ -247,7 +247,7 @@ TEST(DataCheck, SoundFilesPass) {
 TEST(DataCheck, TheBakedDefaultDataPasses) {
   ToolRun run = RunDataTool("check '" + GetRunFolder() + "/Data'");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(Holds(run.output, "kelto-data check: 24 files checked, no faults")) << run.output;
+  EXPECT_TRUE(Holds(run.output, "kelto-data check: 25 files checked, no faults")) << run.output;
   EXPECT_TRUE(Holds(run.output, "Data/Levels/TestZone/Act1.lmf: ok, a level of 48 by 48 cells")) << run.output;
   EXPECT_FALSE(Holds(run.output, "note:")) << run.output;
 }
@@ -267,7 +267,7 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   EXPECT_EQ(on.status, 1) << on.output;
   EXPECT_TRUE(Holds(on.output, "note: mods switched on, in priority order: Broken")) << on.output;
   EXPECT_TRUE(Holds(on.output, "mods/Broken/Data/Objects/General/RING.tmf: byte 130: the index count 5")) << on.output;
-  EXPECT_TRUE(Holds(on.output, "24 files checked, 1 with faults")) << on.output;
+  EXPECT_TRUE(Holds(on.output, "25 files checked, 1 with faults")) << on.output;
 
   ToolRun mod = RunDataTool("check mods/Broken");
   EXPECT_EQ(mod.status, 1) << mod.output;
@@ -283,7 +283,7 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   EXPECT_TRUE(Holds(off.output, "note: mods switched off in mods/modconfig.ini, so not checked here: Broken"))
       << off.output;
   EXPECT_TRUE(Holds(off.output, "mods/NoIni: note: the game does not take this folder as a mod")) << off.output;
-  EXPECT_TRUE(Holds(off.output, "kelto-data check: 24 files checked, no faults")) << off.output;
+  EXPECT_TRUE(Holds(off.output, "kelto-data check: 25 files checked, no faults")) << off.output;
   EXPECT_FALSE(Holds(off.output, "RING.tmf")) << off.output;
 }
 

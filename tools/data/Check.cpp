@@ -112,9 +112,10 @@ struct GameFile {
   const char* loss;  // what the player sees when the game refuses it or finds none
 };
 
-// The start-up list: the render device's four pictures, then the object,
+// The start-up list: the window's icon, the render device's four pictures, then the object,
 // level and font sets in the order the game loads them, then the two menus.
 const GameFile kGameFiles[] = {
+    {"Data/Icon.png", KIND_PICTURE, "the window shows no icon of its own"},
     {"Data/Levels/TestZone/BG.png", KIND_PICTURE, "the sky is drawn without its picture"},
     {"Data/Characters/Dravo.png", KIND_PICTURE, "the player is drawn without its picture"},
     {"Data/Title/Logo.png", KIND_PICTURE, "the title logo is drawn without its picture"},
