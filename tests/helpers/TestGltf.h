@@ -51,3 +51,22 @@ extern const uint8_t kTestZonePlatformColour[3];  // the platform's green
 constexpr float kTestZonePlatformX0 = 30.5f, kTestZonePlatformX1 = 75.5f;
 constexpr float kTestZonePlatformZ0 = -60.5f, kTestZonePlatformZ1 = -19.5f;
 constexpr float kTestZonePlatformTop = 20.0f;
+
+// A small armature in the way Blender exports one: a chain of joints, each
+// `spacing` above its parent and turned at rest by `restDegrees` about an
+// axis that changes from joint to joint; a mesh of one square per joint
+// bound wholly to it (and one vertex bound 0.7 / 0.3 to the first two
+// joints); and animations of `keys` keys a second apart turning every joint.
+struct SkinnedSceneSpec {
+  int joints = 3;
+  int animations = 1;
+  int keys = 3;
+  double restDegrees = 20.0;
+  double spacing = 2.0;
+  std::vector<std::string> names;  // animation names; "Anim<N>" where missing
+};
+tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec);
+// Joint j's rotation relative to its parent (quaternion x, y, z, w): at rest,
+// and at key k of animation a (the rest rotation, then a bend of the key's own).
+std::vector<double> GetSkinnedSceneRestTurn(const SkinnedSceneSpec& spec, int j);
+std::vector<double> GetSkinnedSceneKeyTurn(const SkinnedSceneSpec& spec, int a, int k, int j);
