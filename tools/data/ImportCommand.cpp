@@ -63,22 +63,56 @@ bool ReadCrease(const ParsedOptions& options, float* crease, std::string* error)
   return true;
 }
 
-int ImportLevel(const tinygltf::Model& gltf, const std::string& inPath, const std::string& outPath,
-                const ParsedOptions& options) {
-  LevelImportOptions levelOptions;
-  std::string error;
-  if (!ReadCrease(options, &levelOptions.creaseDegrees, &error)) return ReportUsage(error, kUsage);
-  if (options.Has("--origin")) {
+// Every option of every kind, checked before the glTF file is read.
+struct ImportSettings {
+  LevelImportOptions level;
+  ModelImportOptions model;
+  AnimationImportOptions animation;
+};
+
+bool ReadImportSettings(const std::string& kind, const ParsedOptions& options, ImportSettings* settings,
+                        std::string* error) {
+  float crease = 30.0f;
+  if (!ReadCrease(options, &crease, error)) return false;
+  settings->level.creaseDegrees = settings->model.creaseDegrees = settings->animation.model.creaseDegrees = crease;
+  if (kind == "level" && options.Has("--origin")) {
     double x, z;
     if (!ParseDecimal(options.Value("--origin", 0), &x) || !ParseDecimal(options.Value("--origin", 1), &z) ||
-        std::fabs(x) > 1e6 || std::fabs(z) > 1e6)
-      return ReportUsage("--origin takes two numbers: Blender's X and Y of the grid's low corner", kUsage);
-    levelOptions.hasOrigin = true;
-    levelOptions.originX = float(x);
-    levelOptions.originZ = float(z);
+        std::fabs(x) > 1e6 || std::fabs(z) > 1e6) {
+      *error = "--origin takes two numbers: Blender's X and Y of the grid's low corner";
+      return false;
+    }
+    settings->level.hasOrigin = true;
+    settings->level.originX = float(x);
+    settings->level.originZ = float(z);
   }
+  if (kind != "animation") return true;
+  AnimationImportOptions& animation = settings->animation;
+  if (options.Has("--map") && !ParseNamedNumbers(options.Value("--map"), 0, 9, false, &animation.map)) {
+    *error = "--map takes NAME=N pairs, N from 0 to 9, split by commas: --map Idle=0,Run=2";
+    return false;
+  }
+  if (options.Has("--rate") &&
+      (!ParseDecimal(options.Value("--rate"), &animation.rate) || animation.rate <= 0.0 || animation.rate > 1000.0)) {
+    *error = "--rate takes the key frames a second, above 0";
+    return false;
+  }
+  if (options.Has("--speed") && !ParseNamedNumbers(options.Value("--speed"), 1, 255, true, &animation.speeds)) {
+    *error = "--speed takes a speed from 1 to 255, or NAME=S pairs split by commas";
+    return false;
+  }
+  if (options.Has("--loop") && !ParseNamedNumbers(options.Value("--loop"), 0, 127, true, &animation.loops)) {
+    *error = "--loop takes a key frame from 0 to 127, or NAME=K pairs split by commas";
+    return false;
+  }
+  return true;
+}
+
+int ImportLevel(const tinygltf::Model& gltf, const std::string& inPath, const std::string& outPath,
+                const LevelImportOptions& options) {
   LevelImport level;
-  if (!ConvertGltfLevel(gltf, levelOptions, &level, &error)) return ReportError(inPath + ": " + error);
+  std::string error;
+  if (!ConvertGltfLevel(gltf, options, &level, &error)) return ReportError(inPath + ": " + error);
   for (const std::string& note : level.notes) ReportNote(note);
   if (!HasGroundAtStart(level.level))
     ReportNote("nothing lies under the start point (Blender's X 0, Y 0): the player would fall at once");
@@ -93,14 +127,11 @@ int ImportLevel(const tinygltf::Model& gltf, const std::string& inPath, const st
 }
 
 int ImportModel(const tinygltf::Model& gltf, const std::string& inPath, const std::string& outPath,
-                const ParsedOptions& options) {
-  ModelImportOptions modelOptions;
+                const ModelImportOptions& options) {
   std::string error, picture;
-  if (!ReadCrease(options, &modelOptions.creaseDegrees, &error)) return ReportUsage(error, kUsage);
   // With an armature the vertices are numbered as an animation import numbers them.
   ModelImport model;
-  if (!ConvertGltfModel(gltf, modelOptions, FindSceneSkin(gltf), &model, &error))
-    return ReportError(inPath + ": " + error);
+  if (!ConvertGltfModel(gltf, options, FindSceneSkin(gltf), &model, &error)) return ReportError(inPath + ": " + error);
   for (const std::string& note : model.notes) ReportNote(note);
   if (!WriteModelImport(model, outPath, &picture, &error)) return ReportError(error);
   std::printf("wrote %s: %s vertices, %s triangles\n", outPath.c_str(), FormatCount(model.vertices.size()).c_str(),
@@ -110,22 +141,10 @@ int ImportModel(const tinygltf::Model& gltf, const std::string& inPath, const st
 }
 
 int ImportAnimation(const tinygltf::Model& gltf, const std::string& inPath, const std::string& outPath,
-                    const ParsedOptions& options) {
-  AnimationImportOptions animationOptions;
+                    const AnimationImportOptions& options, const ParsedOptions& parsed) {
   std::string error;
-  if (!ReadCrease(options, &animationOptions.model.creaseDegrees, &error)) return ReportUsage(error, kUsage);
-  if (options.Has("--map") && !ParseNamedNumbers(options.Value("--map"), 0, 9, false, &animationOptions.map))
-    return ReportUsage("--map takes NAME=N pairs, N from 0 to 9, split by commas: --map Idle=0,Run=2", kUsage);
-  if (options.Has("--rate") &&
-      (!ParseDecimal(options.Value("--rate"), &animationOptions.rate) || animationOptions.rate <= 0.0 ||
-       animationOptions.rate > 1000.0))
-    return ReportUsage("--rate takes the key frames a second, above 0", kUsage);
-  if (options.Has("--speed") && !ParseNamedNumbers(options.Value("--speed"), 1, 255, true, &animationOptions.speeds))
-    return ReportUsage("--speed takes a speed from 1 to 255, or NAME=S pairs split by commas", kUsage);
-  if (options.Has("--loop") && !ParseNamedNumbers(options.Value("--loop"), 0, 127, true, &animationOptions.loops))
-    return ReportUsage("--loop takes a key frame from 0 to 127, or NAME=K pairs split by commas", kUsage);
   AnimationImport animation;
-  if (!ConvertGltfAnimation(gltf, animationOptions, &animation, &error)) return ReportError(inPath + ": " + error);
+  if (!ConvertGltfAnimation(gltf, options, &animation, &error)) return ReportError(inPath + ": " + error);
   for (const std::string& note : animation.notes) ReportNote(note);
   if (!WriteAnimationFile(&animation.animation, outPath.c_str())) return ReportError("cannot write " + outPath);
   std::printf("wrote %s: %zu nodes, %d key frames, animations:", outPath.c_str(), animation.animation.nodes.size(),
@@ -135,10 +154,10 @@ int ImportAnimation(const tinygltf::Model& gltf, const std::string& inPath, cons
     std::printf(" %zu%s%s", a, entry.name.empty() ? "" : "=", entry.name.c_str());
   }
   std::printf("\n");
-  if (options.Has("--model")) {
+  if (parsed.Has("--model")) {
     std::string picture;
-    if (!WriteModelImport(animation.model, options.Value("--model"), &picture, &error)) return ReportError(error);
-    std::printf("wrote %s: %s vertices\n", options.Value("--model").c_str(),
+    if (!WriteModelImport(animation.model, parsed.Value("--model"), &picture, &error)) return ReportError(error);
+    std::printf("wrote %s: %s vertices\n", parsed.Value("--model").c_str(),
                 FormatCount(animation.model.vertices.size()).c_str());
     if (!picture.empty()) std::printf("wrote %s\n", picture.c_str());
   }
@@ -170,9 +189,11 @@ int RunImport(int argc, char** argv) {
     return 0;
   }
   if (options.files.size() != 2) return ReportUsage("import " + kind + " takes the glTF file and the file to write", kUsage);
+  ImportSettings settings;
+  if (!ReadImportSettings(kind, options, &settings, &error)) return ReportUsage(error, kUsage);
   tinygltf::Model gltf;
   if (!LoadGltfFile(options.files[0], &gltf, &error)) return ReportError(error);
-  if (kind == "level") return ImportLevel(gltf, options.files[0], options.files[1], options);
-  if (kind == "model") return ImportModel(gltf, options.files[0], options.files[1], options);
-  return ImportAnimation(gltf, options.files[0], options.files[1], options);
+  if (kind == "level") return ImportLevel(gltf, options.files[0], options.files[1], settings.level);
+  if (kind == "model") return ImportModel(gltf, options.files[0], options.files[1], settings.model);
+  return ImportAnimation(gltf, options.files[0], options.files[1], settings.animation, options);
 }
