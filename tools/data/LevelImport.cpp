@@ -336,6 +336,11 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
       size_t before = pieces.size();
       CutLevelTriangle(grid, corners, &pieces);
       if (pieces.size() != before + 1) ++cut;
+      if (options.triangleLimit && pieces.size() > options.triangleLimit) {
+        *error = "cut at the cell borders, the level would hold more than " + FormatCount(options.triangleLimit) +
+                 " triangles";
+        return false;
+      }
       layers.resize(pieces.size(), layer);
     }
   }

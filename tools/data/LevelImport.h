@@ -23,7 +23,7 @@ struct LevelImportOptions {
   float originX = 0.0f;
   float originZ = 0.0f;
   float creaseDegrees = 30.0f;  // for meshes without normals
-  size_t triangleLimit = 0;     // scene triangles before cutting; 0 for no limit
+  size_t triangleLimit = 0;     // triangles, in the scene and after cutting; 0 for no limit
 };
 
 // A level texture as it will be written: the picture's own bytes.
