@@ -143,6 +143,15 @@ TEST_F(KeltoDataTool, BadInputGivesOneClearLineAndStatus1) {
     spec.keys = 60;
     ASSERT_TRUE(SaveTestGlb(MakeSkinnedScene(spec), "keys.glb"));
   }
+  {
+    // A picture whose buffer view reaches far past the end of the file's data.
+    tinygltf::Model model = EmptyScene();
+    uint8_t a[3] = {255, 0, 0}, b[3] = {0, 0, 255};
+    int material = AddTestGltfPictureMaterial(&model, "Red", MakeCheckerPng(16, a, b), "image/png");
+    model.bufferViews[model.images[0].bufferView].byteOffset = 1 << 30;
+    AddSquare(&model, 0, 0, 10, 10, 0, material);
+    ASSERT_TRUE(SaveTestGlb(model, "outside.glb"));
+  }
   WriteTestFile("junk.tmf", std::string("\x05\x00\x01", 3));
 
   const BadInput cases[] = {
@@ -152,6 +161,7 @@ TEST_F(KeltoDataTool, BadInputGivesOneClearLineAndStatus1) {
       {"no meshes", {"import", "level", "nomesh.glb", "out.lmf"}, "holds no meshes"},
       {"no meshes (model)", {"import", "model", "nomesh.glb", "out.tmf"}, "holds no meshes"},
       {"BMP picture", {"import", "level", "bmp.glb", "out.lmf"}, "neither PNG nor JPEG"},
+      {"picture outside the data", {"import", "level", "outside.glb", "out.lmf"}, "could not be read"},
       {"seven pictures", {"import", "level", "seven.glb", "out.lmf"}, "at most 6"},
       {"cell over the limit", {"import", "level", "many.glb", "out.lmf"}, "at most 21,845 a cell"},
       {"model over the limit", {"import", "model", "many.glb", "out.tmf"}, "66,000 vertices"},

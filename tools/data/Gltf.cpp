@@ -12,10 +12,12 @@ namespace {
 
 // Keeps a picture as the bytes of its file: the importer checks the format of
 // the pictures it uses and copies or converts them itself, so a picture that
-// nothing uses never stops an import.
+// nothing uses never stops an import. tinygltf hands over a picture held in
+// a buffer view without checking that the view lies inside its buffer, so
+// those bytes are not touched here: CopyBufferPictures takes them, checked.
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
                     const unsigned char* bytes, int size, void*) {
-  image->image.assign(bytes, bytes + (size > 0 ? size : 0));
+  if (image->bufferView < 0) image->image.assign(bytes, bytes + (size > 0 ? size : 0));
   image->as_is = true;
   image->width = image->height = image->component = image->bits = -1;
   return true;
@@ -38,6 +40,19 @@ std::string FirstLine(const std::string& text) {
   std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
   while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
   return line;
+}
+
+// The bytes of pictures held in buffer views, where the view lies inside its
+// buffer; a picture outside its data stays empty, as an unreadable file does.
+void CopyBufferPictures(tinygltf::Model* model) {
+  for (tinygltf::Image& image : model->images) {
+    if (image.bufferView < 0 || size_t(image.bufferView) >= model->bufferViews.size()) continue;
+    const tinygltf::BufferView& view = model->bufferViews[image.bufferView];
+    if (view.buffer < 0 || size_t(view.buffer) >= model->buffers.size()) continue;
+    const std::vector<unsigned char>& buffer = model->buffers[view.buffer].data;
+    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) continue;
+    image.image.assign(buffer.begin() + view.byteOffset, buffer.begin() + view.byteOffset + view.byteLength);
+  }
 }
 
 bool IsBinaryGltf(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "glTF", 4) == 0; }
@@ -81,6 +96,7 @@ bool LoadGltfBytes(const std::vector<uint8_t>& bytes, const std::string& baseDir
     *error = "not a readable glTF 2.0 file" + (reason.empty() ? std::string() : ": " + reason);
     return false;
   }
+  CopyBufferPictures(model);
   // A buffer whose file is missing loads empty; say which one.
   for (size_t b = 0; b < model->buffers.size(); ++b) {
     if (model->buffers[b].data.empty() && !model->buffers[b].uri.empty()) {

@@ -163,7 +163,7 @@ bool FindMaterialPicture(const tinygltf::Model& model, int material, int* image,
   const tinygltf::Image& picture = model.images[source];
   const std::string name = DescribePicture(model, source);
   if (picture.image.empty()) {
-    *error = "the picture " + name + " of " + where + " could not be read (is its file missing?)";
+    *error = "the picture " + name + " of " + where + " could not be read (is its file missing, or its data damaged?)";
     return false;
   }
   if (!IsPng(picture.image) && !IsJpeg(picture.image)) {
