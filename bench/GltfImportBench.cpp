@@ -75,8 +75,8 @@ tinygltf::Model MakeLargeLevel(const std::vector<uint8_t> pictures[2]) {
     primitive.attributes["POSITION"] = AddGltfPositions(&model, positions);
     primitive.attributes["NORMAL"] = AddGltfAccessor(&model, normals.data(), normals.size() / 3,
                                                      TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 0);
-    primitive.attributes["TEXCOORD_0"] = AddGltfAccessor(&model, uvs.data(), uvs.size() / 2,
-                                                         TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, 0);
+    primitive.attributes["TEXCOORD_0"] =
+        AddGltfAccessor(&model, uvs.data(), uvs.size() / 2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, 0);
     primitive.indices = AddGltfAccessor(&model, indices.data(), indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
                                         TINYGLTF_TYPE_SCALAR, 0);
     tinygltf::Mesh mesh;

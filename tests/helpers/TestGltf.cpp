@@ -79,8 +79,8 @@ void AddGround(TestZoneScene* scene, int material) {
 // outside, stored under a node mirrored along x (so its local triangles wind
 // the other way, as glTF asks of a mirrored node) and moved by 53 along x.
 void AddPlatform(TestZoneScene* scene, int material) {
-  const double x0 = kTestZonePlatformX0, x1 = kTestZonePlatformX1, z0 = kTestZonePlatformZ0,
-               z1 = kTestZonePlatformZ1, y1 = kTestZonePlatformTop, y0 = y1 - 6;
+  const double x0 = kTestZonePlatformX0, x1 = kTestZonePlatformX1, z0 = kTestZonePlatformZ0, z1 = kTestZonePlatformZ1,
+               y1 = kTestZonePlatformTop, y0 = y1 - 6;
   const double tx = 53;
   Vec corner[8];
   for (int k = 0; k < 8; ++k) corner[k] = {k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0};
@@ -200,8 +200,8 @@ TestZoneScene MakeTestZoneScene() {
   scene.model.asset.version = "2.0";
   scene.model.scenes.emplace_back();
   scene.model.defaultScene = 0;
-  int ground = AddTestGltfPictureMaterial(&scene.model, "Checker", MakeCheckerPng(64, kTestZoneGroundColour, kGroundDark),
-                                          "image/png");
+  int ground = AddTestGltfPictureMaterial(&scene.model, "Checker",
+                                          MakeCheckerPng(64, kTestZoneGroundColour, kGroundDark), "image/png");
   int stone = AddTestGltfUriMaterial(&scene.model, "Stone", "stone.jpg");
   scene.stoneJpeg = MakeSolidJpeg(64, kTestZonePlatformColour);
   AddGround(&scene, ground);
@@ -289,8 +289,9 @@ tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
   int mesh = AddTestGltfMesh(&model, positions, normals, uvs, indices, -1);
   tinygltf::Primitive& primitive = model.meshes[mesh].primitives[0];
   size_t count = positions.size() / 3;
-  primitive.attributes["JOINTS_0"] = AddGltfAccessor(&model, joints.data(), count, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                                     TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+  primitive.attributes["JOINTS_0"] =
+      AddGltfAccessor(&model, joints.data(), count, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
+                      TINYGLTF_TARGET_ARRAY_BUFFER);
   primitive.attributes["WEIGHTS_0"] = AddGltfAccessor(&model, weights.data(), count, TINYGLTF_COMPONENT_TYPE_FLOAT,
                                                       TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
   tinygltf::Skin skin;
@@ -307,8 +308,8 @@ tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
     animation.name = a < int(spec.names.size()) ? spec.names[a] : "Anim" + std::to_string(a);
     std::vector<float> times;
     for (int k = 0; k < spec.keys; ++k) times.push_back(float(k));
-    int input = AddGltfAccessor(&model, times.data(), times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                TINYGLTF_TYPE_SCALAR, 0);
+    int input =
+        AddGltfAccessor(&model, times.data(), times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 0);
     model.accessors[input].minValues = {0.0};
     model.accessors[input].maxValues = {double(spec.keys - 1)};
     for (int j = 0; j < spec.joints; ++j) {

@@ -65,7 +65,8 @@ std::vector<VertexNormal> PoseWithGame(Animator* animator, std::vector<VertexNor
   DravoAni.animations[animation].speed = 0;
   DravoAni.animation = DravoAni.nextAnimation = uint8_t(animation);
   DravoAni.frame = DravoAni.nextFrame = uint16_t(position);
-  DravoBaseModel = {model.data(), uint16_t(model.size()), const_cast<uint16_t*>(indices.data()), uint16_t(indices.size())};
+  DravoBaseModel = {model.data(), uint16_t(model.size()), const_cast<uint16_t*>(indices.data()),
+                    uint16_t(indices.size())};
   DravoModel = DravoBaseModel;
   DravoModel.vertices = posed.data();
   ProcessPlayerAnimation();
@@ -132,7 +133,8 @@ TEST_F(GltfAnimationImport, GamePosesTheModelAsGltfSkinsIt) {
         int joint = imported.model.joints[v];
         M skin = Multiply(posedWorlds[joint], InvertRigid(rest[joint]));
         double p[3] = {model[v].x, model[v].y, -double(model[v].z)}, q[3];
-        for (int r = 0; r < 3; ++r) q[r] = skin.m[r] * p[0] + skin.m[4 + r] * p[1] + skin.m[8 + r] * p[2] + skin.m[12 + r];
+        for (int r = 0; r < 3; ++r)
+          q[r] = skin.m[r] * p[0] + skin.m[4 + r] * p[1] + skin.m[8 + r] * p[2] + skin.m[12 + r];
         double dx = game[v].x - q[0], dy = game[v].y - q[1], dz = game[v].z - -q[2];
         double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         worst = std::fmax(worst, distance);

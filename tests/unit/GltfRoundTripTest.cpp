@@ -264,7 +264,8 @@ TEST_F(GltfRoundTrip, TheAnimationComesBackWithTheSameNodesAndPoses) {
       std::vector<VertexNormal> posed = PoseWithGame(original, model, a, k);
       std::vector<VertexNormal> backPosed = PoseWithGame(back, backModel, a, k);
       for (size_t v = 0; v < posed.size(); ++v)
-        ASSERT_TRUE(SameVertex(backPosed[v], posed[v], 1e-3f)) << "animation " << a << " entry " << k << " vertex " << v;
+        ASSERT_TRUE(SameVertex(backPosed[v], posed[v], 1e-3f))
+            << "animation " << a << " entry " << k << " vertex " << v;
     }
   }
   EXPECT_EQ(entries, 2 + 2 + 6 + 12 + 3 + 2);

@@ -111,7 +111,8 @@ TEST_F(KeltoDataTool, BadInputGivesOneClearLineAndStatus1) {
     tinygltf::Model model = EmptyScene();
     for (int k = 0; k < 7; ++k) {
       uint8_t a[3] = {uint8_t(30 * k), 0, 0}, b[3] = {0, uint8_t(30 * k), 0};
-      int material = AddTestGltfPictureMaterial(&model, "Picture" + std::to_string(k), MakeCheckerPng(16, a, b), "image/png");
+      int material =
+          AddTestGltfPictureMaterial(&model, "Picture" + std::to_string(k), MakeCheckerPng(16, a, b), "image/png");
       AddSquare(&model, 10.0f * k, 0, 10.0f * k + 10, 10, 0, material);
     }
     ASSERT_TRUE(SaveTestGlb(model, "seven.glb"));

@@ -17,8 +17,8 @@ const double kPi = 3.14159265358979323846;
 const double kSpeedSeconds = 4.0;
 const int kDefaultSpeed = 24;  // for an animation of one key frame: the blend into it takes 10 game frames
 
-const char* const kRoles[ANIMATION_LIMIT] = {"Stand", nullptr, "Run", "Wait", "Roll", "Start",
-                                             nullptr, nullptr, nullptr, nullptr};
+const char* const kRoles[ANIMATION_LIMIT] = {"Stand", nullptr, "Run",   "Wait",  "Roll",
+                                             "Start", nullptr, nullptr, nullptr, nullptr};
 
 enum TrackPath { TRACK_TRANSLATION, TRACK_ROTATION, TRACK_SCALE };
 enum TrackBlend { BLEND_LINEAR, BLEND_STEP, BLEND_CUBIC };
@@ -38,10 +38,14 @@ bool ReadTracks(const tinygltf::Model& model, int animationIndex, std::vector<Tr
   std::string where = DescribeGltfObject("animation", animationIndex, animation.name);
   for (const tinygltf::AnimationChannel& channel : animation.channels) {
     Track track;
-    if (channel.target_path == "translation") track.path = TRACK_TRANSLATION;
-    else if (channel.target_path == "rotation") track.path = TRACK_ROTATION;
-    else if (channel.target_path == "scale") track.path = TRACK_SCALE;
-    else continue;  // shape-key weights do not move joints
+    if (channel.target_path == "translation")
+      track.path = TRACK_TRANSLATION;
+    else if (channel.target_path == "rotation")
+      track.path = TRACK_ROTATION;
+    else if (channel.target_path == "scale")
+      track.path = TRACK_SCALE;
+    else
+      continue;  // shape-key weights do not move joints
     if (channel.target_node < 0 || size_t(channel.target_node) >= model.nodes.size() || channel.sampler < 0 ||
         size_t(channel.sampler) >= animation.samplers.size()) {
       *error = where + " names a node or sampler that does not exist";
@@ -50,8 +54,9 @@ bool ReadTracks(const tinygltf::Model& model, int animationIndex, std::vector<Tr
     const tinygltf::AnimationSampler& sampler = animation.samplers[channel.sampler];
     track.node = channel.target_node;
     track.width = track.path == TRACK_ROTATION ? 4 : 3;
-    track.blend = sampler.interpolation == "STEP" ? BLEND_STEP
-                  : sampler.interpolation == "CUBICSPLINE" ? BLEND_CUBIC : BLEND_LINEAR;
+    track.blend = sampler.interpolation == "STEP"          ? BLEND_STEP
+                  : sampler.interpolation == "CUBICSPLINE" ? BLEND_CUBIC
+                                                           : BLEND_LINEAR;
     if (!ReadAccessorFloats(model, sampler.input, 1, &track.times, error) ||
         !ReadAccessorFloats(model, sampler.output, track.width, &track.values, error)) {
       *error = where + ": " + *error;
@@ -186,8 +191,8 @@ bool ChooseAnimations(const tinygltf::Model& model, const AnimationImportOptions
         std::string names;
         for (const tinygltf::Animation& animation : model.animations)
           names += (names.empty() ? "" : ", ") + (animation.name.empty() ? std::string("(no name)") : animation.name);
-        *error = "--map names the animation '" + entry.first + "', which the file does not have (it has: " +
-                 (names.empty() ? std::string("none") : names) + ")";
+        *error = "--map names the animation '" + entry.first +
+                 "', which the file does not have (it has: " + (names.empty() ? std::string("none") : names) + ")";
         return false;
       }
       if (entry.second < 0 || entry.second >= ANIMATION_LIMIT || taken[entry.second]) {
@@ -223,8 +228,8 @@ bool ChooseAnimations(const tinygltf::Model& model, const AnimationImportOptions
 
 // The times at which an animation is sampled: its own key times, or every
 // 1/rate seconds from its first key to its last.
-bool FindSampleTimes(const std::vector<Track>& tracks, double rate, const std::string& where, std::vector<double>* times,
-                     bool* uneven, std::string* error) {
+bool FindSampleTimes(const std::vector<Track>& tracks, double rate, const std::string& where,
+                     std::vector<double>* times, bool* uneven, std::string* error) {
   times->clear();
   *uneven = false;
   std::vector<double> all;
@@ -259,9 +264,7 @@ bool FindSampleTimes(const std::vector<Track>& tracks, double rate, const std::s
 
 }  // namespace
 
-const char* GetAnimationRole(int number) {
-  return number >= 0 && number < ANIMATION_LIMIT ? kRoles[number] : nullptr;
-}
+const char* GetAnimationRole(int number) { return number >= 0 && number < ANIMATION_LIMIT ? kRoles[number] : nullptr; }
 
 bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOptions& options, AnimationImport* out,
                           std::string* error) {
@@ -406,8 +409,9 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
       auto found = keyFrames.find(pose);
       if (found == keyFrames.end()) {
         if (poses.size() >= ANIMATION_KEYFRAME_LIMIT) {
-          *error = "the animations need more than 100 different key frames, the most the game holds: "
-                   "sample them less often with --rate N (key frames a second) or choose fewer with --map";
+          *error =
+              "the animations need more than 100 different key frames, the most the game holds: "
+              "sample them less often with --rate N (key frames a second) or choose fewer with --map";
           return false;
         }
         found = keyFrames.emplace(pose, uint16_t(poses.size())).first;
@@ -449,7 +453,8 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
   animation.keyFrameCount = uint16_t(poses.size());
   for (int j = 0; j < jointCount; ++j) {
     std::vector<int>& angles = animation.nodes[j].angles;
-    for (const std::vector<int>& pose : poses) angles.insert(angles.end(), pose.begin() + j * 3, pose.begin() + j * 3 + 3);
+    for (const std::vector<int>& pose : poses)
+      angles.insert(angles.end(), pose.begin() + j * 3, pose.begin() + j * 3 + 3);
   }
   return true;
 }

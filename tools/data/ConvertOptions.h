@@ -30,6 +30,6 @@ bool ParseNamedNumbers(const std::string& text, int low, int high, bool allowBar
                        std::vector<std::pair<std::string, int>>* out);
 
 // Messages: errors go to stderr as one line, notes and progress to stdout.
-int ReportError(const std::string& message);  // returns 1
+int ReportError(const std::string& message);                     // returns 1
 int ReportUsage(const std::string& message, const char* usage);  // returns 2
 void ReportNote(const std::string& note);

@@ -73,12 +73,11 @@ int AddMesh(tinygltf::Model* out, const std::string& name, const VertexNormal* v
     std::vector<uint16_t> jointSets(vertexCount * 4, 0);
     std::vector<float> weights(vertexCount * 4, 0.0f);
     for (size_t i = 0; i < vertexCount; ++i) jointSets[i * 4] = (*joints)[i], weights[i * 4] = 1.0f;
-    primitive.attributes["JOINTS_0"] = AddGltfAccessor(out, jointSets.data(), vertexCount,
-                                                       TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
-                                                       TINYGLTF_TARGET_ARRAY_BUFFER);
-    primitive.attributes["WEIGHTS_0"] = AddGltfAccessor(out, weights.data(), vertexCount,
-                                                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4,
-                                                        TINYGLTF_TARGET_ARRAY_BUFFER);
+    primitive.attributes["JOINTS_0"] =
+        AddGltfAccessor(out, jointSets.data(), vertexCount, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
+                        TINYGLTF_TARGET_ARRAY_BUFFER);
+    primitive.attributes["WEIGHTS_0"] = AddGltfAccessor(out, weights.data(), vertexCount, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                                        TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
   }
   primitive.indices = AddGltfAccessor(out, triangles.data(), triangles.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
                                       TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
@@ -231,17 +230,21 @@ bool ExportAnimationToGltf(const Animator& animator, const AnimationNames& names
   out->scenes[0].nodes.push_back(armature);
   std::vector<int> jointNode(jointCount);
   for (int j = 0; j < jointCount; ++j) {
-    std::string jointName = j < nodeCount ? (j < int(names.nodes.size()) && !names.nodes[j].empty()
-                                                 ? names.nodes[j] : "Node" + std::to_string(j))
-                                          : "Unposed";
+    std::string jointName =
+        j < nodeCount
+            ? (j < int(names.nodes.size()) && !names.nodes[j].empty() ? names.nodes[j] : "Node" + std::to_string(j))
+            : "Unposed";
     jointNode[j] = AddNode(out, jointName, -1);
   }
   std::vector<float> inverseBind(size_t(jointCount) * 16, 0.0f);
   for (int j = 0; j < jointCount; ++j) {
     float pivot[3] = {0, 0, 0}, parentPivot[3] = {0, 0, 0};
     int p = j < nodeCount ? parent[j] : -1;
-    if (j < nodeCount) pivot[0] = animator.nodes[j].pivotX, pivot[1] = animator.nodes[j].pivotY, pivot[2] = animator.nodes[j].pivotZ;
-    if (p >= 0) parentPivot[0] = animator.nodes[p].pivotX, parentPivot[1] = animator.nodes[p].pivotY, parentPivot[2] = animator.nodes[p].pivotZ;
+    if (j < nodeCount)
+      pivot[0] = animator.nodes[j].pivotX, pivot[1] = animator.nodes[j].pivotY, pivot[2] = animator.nodes[j].pivotZ;
+    if (p >= 0)
+      parentPivot[0] = animator.nodes[p].pivotX, parentPivot[1] = animator.nodes[p].pivotY,
+      parentPivot[2] = animator.nodes[p].pivotZ;
     ConvertAxes(pivot);
     ConvertAxes(parentPivot);
     tinygltf::Node& node = out->nodes[jointNode[j]];
@@ -279,7 +282,8 @@ bool ExportAnimationToGltf(const Animator& animator, const AnimationNames& names
     animation.extras = tinygltf::Value(extras);
     std::vector<float> times(entry.frameCount);
     for (int k = 0; k < entry.frameCount; ++k) times[k] = float(k * GetKeySeconds(entry.speed));
-    int input = AddGltfAccessor(out, times.data(), times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 0);
+    int input =
+        AddGltfAccessor(out, times.data(), times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 0);
     out->accessors[input].minValues = {times.front()};
     out->accessors[input].maxValues = {times.back()};
     for (int n = 0; n < nodeCount; ++n) {

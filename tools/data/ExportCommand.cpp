@@ -79,7 +79,8 @@ int ExportModel(const std::string& path, const std::string& outPath, const Parse
   tinygltf::Model gltf;
   ExportModelToGltf(model, GetStem(path), png, &gltf);
   std::printf("%s: %s vertices, %s triangles%s\n", path.c_str(), FormatCount(model.vertexCount).c_str(),
-              FormatCount(model.indexCount / 3).c_str(), shown.empty() ? ", no picture" : (", picture " + shown).c_str());
+              FormatCount(model.indexCount / 3).c_str(),
+              shown.empty() ? ", no picture" : (", picture " + shown).c_str());
   ReleaseModel(&model);
   if (!SaveGltfFile(gltf, outPath, &error)) return ReportError(error);
   std::printf("wrote %s\n", outPath.c_str());
@@ -115,8 +116,8 @@ int ExportLevel(const std::string& path, const std::string& outPath) {
   for (const LevelMeshSource& block : level.blocks) triangles += block.indices.size() / 3;
   tinygltf::Model gltf;
   ExportLevelToGltf(level, GetStem(path), pictures, &gltf);
-  std::printf("%s: %d x %d cells, %d layers, %s triangles\n", path.c_str(), level.columns, level.rows,
-              level.layerCount, FormatCount(triangles).c_str());
+  std::printf("%s: %d x %d cells, %d layers, %s triangles\n", path.c_str(), level.columns, level.rows, level.layerCount,
+              FormatCount(triangles).c_str());
   if (!found.empty()) std::printf("  pictures: %s\n", found.c_str());
   if (!missing.empty()) ReportNote("not beside the level, so shown untextured: " + missing);
   if (!SaveGltfFile(gltf, outPath, &error)) return ReportError(error);
@@ -151,8 +152,10 @@ int ExportAnimation(const std::string& path, const std::string& outPath, const P
                   names.nodeCount, names.keyFrameCount, names.animations.size(), modelPath.c_str(),
                   FormatCount(model.vertexCount).c_str());
       for (const std::string& note : notes) ReportNote(note);
-      if (!SaveGltfFile(gltf, outPath, &error)) status = ReportError(error);
-      else std::printf("wrote %s\n", outPath.c_str());
+      if (!SaveGltfFile(gltf, outPath, &error))
+        status = ReportError(error);
+      else
+        std::printf("wrote %s\n", outPath.c_str());
     }
   }
   ReleaseModel(&model);

@@ -15,8 +15,8 @@ namespace {
 // nothing uses never stops an import. tinygltf hands over a picture held in
 // a buffer view without checking that the view lies inside its buffer, so
 // those bytes are not touched here: CopyBufferPictures takes them, checked.
-bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
+                    int size, void*) {
   if (image->bufferView < 0) image->image.assign(bytes, bytes + (size > 0 ? size : 0));
   image->as_is = true;
   image->width = image->height = image->component = image->bits = -1;
@@ -158,8 +158,7 @@ struct AccessorSpan {
   bool normalized;
 };
 
-bool FindAccessorSpan(const tinygltf::Model& model, int index, int components, AccessorSpan* span,
-                      std::string* error) {
+bool FindAccessorSpan(const tinygltf::Model& model, int index, int components, AccessorSpan* span, std::string* error) {
   std::string name = "accessor " + std::to_string(index);
   if (index < 0 || size_t(index) >= model.accessors.size()) {
     *error = "an attribute names " + name + ", which the file does not have";
@@ -300,7 +299,8 @@ bool ReadAccessorFloats(const tinygltf::Model& model, int accessor, int componen
     for (size_t i = 0; i < span.count; ++i) {
       const uint8_t* element = span.data + i * span.stride;
       for (int c = 0; c < components; ++c) {
-        *to++ = static_cast<float>(ReadComponent(element + c * span.componentSize, span.componentType, span.normalized));
+        *to++ =
+            static_cast<float>(ReadComponent(element + c * span.componentSize, span.componentType, span.normalized));
       }
     }
   }
@@ -499,8 +499,7 @@ int AddGltfBufferView(tinygltf::Model* model, const void* data, size_t bytes, in
   return int(model->bufferViews.size() - 1);
 }
 
-int AddGltfAccessor(tinygltf::Model* model, const void* data, size_t count, int componentType, int type,
-                    int target) {
+int AddGltfAccessor(tinygltf::Model* model, const void* data, size_t count, int componentType, int type, int target) {
   size_t componentSize = 0;
   ComponentSize(componentType, &componentSize);
   tinygltf::Accessor accessor;

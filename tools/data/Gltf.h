@@ -81,7 +81,6 @@ std::string DescribeGltfObject(const char* kind, int index, const std::string& n
 // aligned to 4 bytes; returns the view's index.
 int AddGltfBufferView(tinygltf::Model* model, const void* data, size_t bytes, int target);
 // Adds an accessor over a new buffer view holding count elements.
-int AddGltfAccessor(tinygltf::Model* model, const void* data, size_t count, int componentType, int type,
-                    int target);
+int AddGltfAccessor(tinygltf::Model* model, const void* data, size_t count, int componentType, int type, int target);
 // As AddGltfAccessor for float vec3 positions, with the min and max glTF requires.
 int AddGltfPositions(tinygltf::Model* model, const std::vector<float>& xyz);

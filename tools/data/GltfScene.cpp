@@ -11,7 +11,9 @@ namespace {
 struct Vec3d {
   double x, y, z;
 };
-Vec3d Sub(const VertexNormal& a, const VertexNormal& b) { return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z}; }
+Vec3d Sub(const VertexNormal& a, const VertexNormal& b) {
+  return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+}
 Vec3d Cross(Vec3d a, Vec3d b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Dot(Vec3d a, Vec3d b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -24,8 +26,10 @@ bool ListTriangles(int mode, const std::vector<uint32_t>& order, std::vector<uin
   } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
     // Every other triangle of a strip is listed backwards to keep one winding.
     for (size_t i = 0; i + 2 < n; ++i) {
-      if (i % 2 == 0) triangles->insert(triangles->end(), {order[i], order[i + 1], order[i + 2]});
-      else triangles->insert(triangles->end(), {order[i + 1], order[i], order[i + 2]});
+      if (i % 2 == 0)
+        triangles->insert(triangles->end(), {order[i], order[i + 1], order[i + 2]});
+      else
+        triangles->insert(triangles->end(), {order[i + 1], order[i], order[i + 2]});
     }
   } else if (mode == TINYGLTF_MODE_TRIANGLE_FAN) {
     for (size_t i = 1; i + 1 < n; ++i) triangles->insert(triangles->end(), {order[0], order[i], order[i + 1]});
@@ -79,7 +83,7 @@ struct PositionHash {
 void MakeCreaseNormals(ScenePrimitive* p, float creaseDegrees) {
   const double creaseCos = std::cos(double(creaseDegrees) * 3.14159265358979 / 180.0);
   size_t triangleCount = p->indices.size() / 3;
-  std::vector<Vec3d> faces(triangleCount);  // area-weighted
+  std::vector<Vec3d> faces(triangleCount);                                      // area-weighted
   std::unordered_map<PositionKey, std::vector<uint32_t>, PositionHash> around;  // position -> corners
   for (size_t t = 0; t < triangleCount; ++t) {
     const VertexNormal& a = p->vertices[p->indices[t * 3]];
@@ -248,14 +252,17 @@ bool AddPrimitive(Walk* walk, int nodeIndex, const tinygltf::Primitive& primitiv
   out.vertices.resize(vertexCount);
   for (size_t i = 0; i < vertexCount; ++i) {
     VertexNormal& v = out.vertices[i];
-    if (identity) v.x = positions[i * 3], v.y = positions[i * 3 + 1], v.z = positions[i * 3 + 2];
-    else TransformGltfPoint(transform, &positions[i * 3], &v.x);
+    if (identity)
+      v.x = positions[i * 3], v.y = positions[i * 3 + 1], v.z = positions[i * 3 + 2];
+    else
+      TransformGltfPoint(transform, &positions[i * 3], &v.x);
     ConvertAxes(&v.x);
     if (hasNormals) {
       const float* n = &normals[i * 3];
       if (canTurnNormals) {
         for (int r = 0; r < 3; ++r)
-          (&v.nx)[r] = float(normalMatrix[r * 3] * n[0] + normalMatrix[r * 3 + 1] * n[1] + normalMatrix[r * 3 + 2] * n[2]);
+          (&v.nx)[r] =
+              float(normalMatrix[r * 3] * n[0] + normalMatrix[r * 3 + 1] * n[1] + normalMatrix[r * 3 + 2] * n[2]);
         Normalise(&v.nx);
       } else {
         v.nx = n[0], v.ny = n[1], v.nz = n[2];
@@ -264,8 +271,10 @@ bool AddPrimitive(Walk* walk, int nodeIndex, const tinygltf::Primitive& primitiv
     } else {
       v.nx = 0.0f, v.ny = 1.0f, v.nz = 0.0f;
     }
-    if (!uvs.empty()) v.u = uvs[i * 2], v.v = uvs[i * 2 + 1];
-    else v.u = v.v = 0.0f;
+    if (!uvs.empty())
+      v.u = uvs[i * 2], v.v = uvs[i * 2 + 1];
+    else
+      v.u = v.v = 0.0f;
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
       *error = where + ": its node's transform moves a vertex out of range";
       return false;
@@ -371,6 +380,7 @@ bool CollectScenePrimitives(const tinygltf::Model& model, const SceneOptions& op
   if (walk.skippedPrimitives)
     notes->push_back(std::to_string(walk.skippedPrimitives) + " mesh parts made of points or lines were left out");
   if (walk.morphedPrimitives)
-    notes->push_back(std::to_string(walk.morphedPrimitives) + " mesh parts have shape keys; their base shape was taken");
+    notes->push_back(std::to_string(walk.morphedPrimitives) +
+                     " mesh parts have shape keys; their base shape was taken");
   return true;
 }

@@ -188,7 +188,8 @@ int RunImport(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (options.files.size() != 2) return ReportUsage("import " + kind + " takes the glTF file and the file to write", kUsage);
+  if (options.files.size() != 2)
+    return ReportUsage("import " + kind + " takes the glTF file and the file to write", kUsage);
   ImportSettings settings;
   if (!ReadImportSettings(kind, options, &settings, &error)) return ReportUsage(error, kUsage);
   tinygltf::Model gltf;

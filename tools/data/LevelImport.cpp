@@ -26,7 +26,9 @@ bool IsPng(const std::vector<unsigned char>& b) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
 }
-bool IsJpeg(const std::vector<unsigned char>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool IsJpeg(const std::vector<unsigned char>& b) {
+  return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 
 // "Lev03" or "lev03.png" (a name or a file name) asks for texture number 2.
 int FindWantedNumber(const std::string& text) {
@@ -310,7 +312,8 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
   level.originX = origin[0];
   level.originZ = origin[1];
   level.layerCount = uint8_t(layerNumbers.size());
-  for (size_t l = 0; l < layerNumbers.size(); ++l) level.layerTexture[l] = uint8_t(layerNumbers[l]);
+  for (size_t l = 0; l < layerNumbers.size() && l < LEVEL_LAYER_LIMIT; ++l)
+    level.layerTexture[l] = uint8_t(layerNumbers[l]);
 
   // Cut every triangle at the borders, skipping those without area.
   LevelGrid grid = {level.originX, level.originZ, level.columns, level.rows};

@@ -38,8 +38,10 @@ bool ConvertGltfModel(const tinygltf::Model& model, const ModelImportOptions& op
     if (skin >= 0) out->joints.insert(out->joints.end(), p.joints.begin(), p.joints.end());
     int image;
     if (!FindMaterialPicture(model, p.material, &image, error)) return false;
-    if (image >= 0 && firstPicture < 0) firstPicture = image;
-    else if (image >= 0 && image != firstPicture) ++otherPictures;
+    if (image >= 0 && firstPicture < 0)
+      firstPicture = image;
+    else if (image >= 0 && image != firstPicture)
+      ++otherPictures;
   }
   if (firstPicture >= 0) {
     out->picture = model.images[firstPicture].image;

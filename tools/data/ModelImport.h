@@ -19,8 +19,8 @@ struct ModelImportOptions {
 struct ModelImport {
   std::vector<VertexNormal> vertices;
   std::vector<uint16_t> indices;
-  std::vector<int> joints;           // per vertex: its skin joint, or -1 (only with a skin)
-  std::vector<uint8_t> picture;      // the base-colour picture's file bytes, if any
+  std::vector<int> joints;       // per vertex: its skin joint, or -1 (only with a skin)
+  std::vector<uint8_t> picture;  // the base-colour picture's file bytes, if any
   bool pictureIsPng = false;
   std::vector<std::string> notes;
 };

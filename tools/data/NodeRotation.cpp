@@ -26,9 +26,7 @@ void FindNodeAngles(const double r[9], double* aboutX, double* aboutY, double* a
   }
 }
 
-void ConvertRotationAxes(double r[9]) {
-  r[2] = -r[2], r[5] = -r[5], r[6] = -r[6], r[7] = -r[7];
-}
+void ConvertRotationAxes(double r[9]) { r[2] = -r[2], r[5] = -r[5], r[6] = -r[6], r[7] = -r[7]; }
 
 void QuaternionToRotation(const double q[4], double r[9]) {
   double x = q[0], y = q[1], z = q[2], w = q[3];
