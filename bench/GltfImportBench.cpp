@@ -71,6 +71,7 @@ tinygltf::Model MakeLargeLevel(const std::vector<uint8_t> pictures[2]) {
       }
     }
     tinygltf::Primitive primitive;
+    primitive.mode = TINYGLTF_MODE_TRIANGLES;
     primitive.material = AddPictureMaterial(&model, pictures[half]);
     primitive.attributes["POSITION"] = AddGltfPositions(&model, positions);
     primitive.attributes["NORMAL"] = AddGltfAccessor(&model, normals.data(), normals.size() / 3,

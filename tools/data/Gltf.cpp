@@ -65,10 +65,8 @@ bool LooksLikeGltfText(const uint8_t* data, size_t size) {
   return i < size && data[i] == '{';
 }
 
-bool LoadGltfBytes(const std::vector<uint8_t>& bytes, const std::string& baseDir, bool openFiles,
-                   tinygltf::Model* model, std::string* error) {
-  const uint8_t* data = bytes.data();
-  size_t size = bytes.size();
+bool LoadGltfBytes(const uint8_t* data, size_t size, const std::string& baseDir, bool openFiles, tinygltf::Model* model,
+                   std::string* error) {
   if (!IsBinaryGltf(data, size) && !LooksLikeGltfText(data, size)) {
     *error = "not a glTF file (neither a .glb nor .gltf text)";
     return false;
@@ -245,19 +243,21 @@ double ReadComponent(const uint8_t* p, int componentType, bool normalized) {
 }  // namespace
 
 bool LoadGltfFile(const std::string& path, tinygltf::Model* model, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
+  std::streamoff size = file.tellg();
+  std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+  file.seekg(0);
+  if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
     *error = "cannot read " + path;
     return false;
   }
   size_t slash = path.find_last_of('/');
   std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (!LoadGltfBytes(bytes, baseDir, true, model, error)) {
+  if (!LoadGltfBytes(bytes.data(), bytes.size(), baseDir, true, model, error)) {
     *error = path + ": " + *error;
     return false;
   }
@@ -265,8 +265,7 @@ bool LoadGltfFile(const std::string& path, tinygltf::Model* model, std::string* 
 }
 
 bool LoadGltfMemory(const uint8_t* data, size_t size, tinygltf::Model* model, std::string* error) {
-  std::vector<uint8_t> bytes(data, data + size);
-  return LoadGltfBytes(bytes, "", false, model, error);
+  return LoadGltfBytes(data, size, "", false, model, error);
 }
 
 bool SaveGltfFile(const tinygltf::Model& model, const std::string& path, std::string* error) {

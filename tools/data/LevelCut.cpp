@@ -182,7 +182,28 @@ void FindSpan(const Polygon& polygon, int axis, float* low, float* high) {
 
 float GetCellBorder(float origin, int k) { return float(double(origin) + kCell * k); }
 
+bool FindTriangleCell(const LevelGrid& grid, const VertexNormal triangle[3], int* row, int* column) {
+  double ux = double(triangle[1].x) - triangle[0].x, uy = double(triangle[1].y) - triangle[0].y,
+         uz = double(triangle[1].z) - triangle[0].z;
+  double vx = double(triangle[2].x) - triangle[0].x, vy = double(triangle[2].y) - triangle[0].y,
+         vz = double(triangle[2].z) - triangle[0].z;
+  float lowX = std::fmin(triangle[0].x, std::fmin(triangle[1].x, triangle[2].x));
+  float highX = std::fmax(triangle[0].x, std::fmax(triangle[1].x, triangle[2].x));
+  float lowZ = std::fmin(triangle[0].z, std::fmin(triangle[1].z, triangle[2].z));
+  float highZ = std::fmax(triangle[0].z, std::fmax(triangle[1].z, triangle[2].z));
+  int lastColumn, lastRow;
+  FindCellRange(lowX, highX, grid.originX, grid.columns, uy * vz - uz * vy, column, &lastColumn);
+  FindCellRange(lowZ, highZ, grid.originZ, grid.rows, ux * vy - uy * vx, row, &lastRow);
+  return *column == lastColumn && *row == lastRow;
+}
+
 void CutLevelTriangle(const LevelGrid& grid, const VertexNormal triangle[3], std::vector<CutPiece>* pieces) {
+  // Most triangles of a level lie inside one cell.
+  int row, column;
+  if (FindTriangleCell(grid, triangle, &row, &column)) {
+    pieces->push_back({row, column, {triangle[0], triangle[1], triangle[2]}});
+    return;
+  }
   Polygon whole;
   whole.count = 3;
   for (int k = 0; k < 3; ++k) {
@@ -194,15 +215,6 @@ void CutLevelTriangle(const LevelGrid& grid, const VertexNormal triangle[3], std
   FindSpan(whole, 0, &lowX, &highX);
   int firstColumn, lastColumn;
   FindCellRange(lowX, highX, grid.originX, grid.columns, FaceNormalAlong(whole, 0), &firstColumn, &lastColumn);
-  float lowZ, highZ;
-  FindSpan(whole, 2, &lowZ, &highZ);
-  int firstRow, lastRow;
-  FindCellRange(lowZ, highZ, grid.originZ, grid.rows, FaceNormalAlong(whole, 2), &firstRow, &lastRow);
-  // Most triangles of a level lie inside one cell.
-  if (firstColumn == lastColumn && firstRow == lastRow) {
-    pieces->push_back({firstRow, firstColumn, {triangle[0], triangle[1], triangle[2]}});
-    return;
-  }
   Polygon half, strip, quarter, piece;
   for (int column = firstColumn; column <= lastColumn; ++column) {
     ClipPolygon(whole, 0, GetCellBorder(grid.originX, column), true, &half);

@@ -31,6 +31,9 @@ struct CutPiece {
 // The world coordinate of border k along an axis that starts at origin.
 float GetCellBorder(float origin, int k);
 
+// True when the triangle (game winding) lies within one cell, which it names;
+// such a triangle is its own only piece.
+bool FindTriangleCell(const LevelGrid& grid, const VertexNormal triangle[3], int* row, int* column);
 // Appends the pieces of one triangle (game winding) to pieces. Its corners
 // must lie within the grid (up to the tolerance).
 void CutLevelTriangle(const LevelGrid& grid, const VertexNormal triangle[3], std::vector<CutPiece>* pieces);

@@ -63,20 +63,28 @@ uint32_t HashVertex(const VertexNormal& v) {
   return uint32_t(h ^ (h >> 31));
 }
 
+// One triangle of the level: a scene triangle lying in one cell, or a piece
+// of one cut at the borders (then primitive is kCutPiece and triangle its
+// place among the cut pieces). Scene triangles are not copied.
+const uint32_t kCutPiece = 0xFFFFFFFFu;
+struct LevelPiece {
+  uint32_t block;
+  uint32_t primitive;
+  uint32_t triangle;
+};
+
 // Gathers the level's pieces into blocks, with corners that are alike stored once.
-bool BuildBlocks(const std::vector<CutPiece>& pieces, const std::vector<uint8_t>& layers, int layerCount,
-                 const std::vector<int>& layerNumbers, const tinygltf::Model& model,
+bool BuildBlocks(const std::vector<LevelPiece>& pieces, const std::vector<CutPiece>& cutPieces,
+                 const std::vector<ScenePrimitive>& primitives, int layerCount, const std::vector<int>& layerNumbers,
                  const std::vector<LevelPicture>& pictures, LevelSource* level, std::string* error) {
   const size_t blockCount = size_t(level->rows) * level->columns * layerCount;
   std::vector<uint32_t> start(blockCount + 1, 0);
-  for (size_t p = 0; p < pieces.size(); ++p)
-    ++start[GetLevelBlockIndex(level, pieces[p].row, pieces[p].column, layers[p]) + 1];
+  for (const LevelPiece& piece : pieces) ++start[piece.block + 1];
   for (size_t b = 0; b < blockCount; ++b) start[b + 1] += start[b];
   std::vector<uint32_t> order(pieces.size());
   {
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t p = 0; p < pieces.size(); ++p)
-      order[next[GetLevelBlockIndex(level, pieces[p].row, pieces[p].column, layers[p])]++] = uint32_t(p);
+    for (size_t p = 0; p < pieces.size(); ++p) order[next[pieces[p].block]++] = uint32_t(p);
   }
   level->blocks.assign(blockCount, LevelMeshSource());
   std::vector<uint32_t> table;  // open addressing: vertex number + 1, 0 for empty
@@ -106,8 +114,18 @@ bool BuildBlocks(const std::vector<CutPiece>& pieces, const std::vector<uint8_t>
     LevelMeshSource& block = level->blocks[b];
     block.indices.reserve(count * 3);
     for (size_t i = start[b]; i < start[b + 1]; ++i) {
-      const CutPiece& piece = pieces[order[i]];
-      for (const VertexNormal& corner : piece.corners) {
+      const LevelPiece& piece = pieces[order[i]];
+      const VertexNormal* corners[3];
+      for (int k = 0; k < 3; ++k) {
+        if (piece.primitive == kCutPiece) {
+          corners[k] = &cutPieces[piece.triangle].corners[k];
+        } else {
+          const ScenePrimitive& source = primitives[piece.primitive];
+          corners[k] = &source.vertices[source.indices[size_t(piece.triangle) * 3 + k]];
+        }
+      }
+      for (const VertexNormal* cornerAt : corners) {
+        const VertexNormal& corner = *cornerAt;
         size_t slot = HashVertex(corner) & (size - 1);
         while (table[slot] != 0 && std::memcmp(&block.vertices[table[slot] - 1], &corner, sizeof corner) != 0)
           slot = (slot + 1) & (size - 1);
@@ -123,7 +141,6 @@ bool BuildBlocks(const std::vector<CutPiece>& pieces, const std::vector<uint8_t>
       }
     }
   }
-  (void)model;
   return true;
 }
 
@@ -317,13 +334,13 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
 
   // Cut every triangle at the borders, skipping those without area.
   LevelGrid grid = {level.originX, level.originZ, level.columns, level.rows};
-  std::vector<CutPiece> pieces;
-  std::vector<uint8_t> layers;
-  pieces.reserve(out->sceneTriangles + out->sceneTriangles / 8);
+  std::vector<LevelPiece> pieces;
+  std::vector<CutPiece> cutPieces, scratch;
+  pieces.reserve(out->sceneTriangles + out->sceneTriangles / 4);
   size_t flat = 0, cut = 0;
   for (size_t p = 0; p < primitives.size(); ++p) {
     const ScenePrimitive& primitive = primitives[p];
-    uint8_t layer = keyLayer[primitiveKey[p]];
+    int layer = keyLayer[primitiveKey[p]];
     for (size_t t = 0; t + 2 < primitive.indices.size(); t += 3) {
       VertexNormal corners[3] = {primitive.vertices[primitive.indices[t]], primitive.vertices[primitive.indices[t + 1]],
                                  primitive.vertices[primitive.indices[t + 2]]};
@@ -336,15 +353,24 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
         ++flat;
         continue;
       }
-      size_t before = pieces.size();
-      CutLevelTriangle(grid, corners, &pieces);
-      if (pieces.size() != before + 1) ++cut;
+      int row, column;
+      if (FindTriangleCell(grid, corners, &row, &column)) {
+        pieces.push_back({uint32_t(GetLevelBlockIndex(&level, row, column, layer)), uint32_t(p), uint32_t(t / 3)});
+      } else {
+        scratch.clear();
+        CutLevelTriangle(grid, corners, &scratch);
+        for (const CutPiece& piece : scratch) {
+          pieces.push_back({uint32_t(GetLevelBlockIndex(&level, piece.row, piece.column, layer)), kCutPiece,
+                            uint32_t(cutPieces.size())});
+          cutPieces.push_back(piece);
+        }
+        ++cut;
+      }
       if (options.triangleLimit && pieces.size() > options.triangleLimit) {
         *error = "cut at the cell borders, the level would hold more than " + FormatCount(options.triangleLimit) +
                  " triangles";
         return false;
       }
-      layers.resize(pieces.size(), layer);
     }
   }
   out->levelTriangles = pieces.size();
@@ -358,11 +384,17 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
   }
   std::sort(out->pictures.begin(), out->pictures.end(),
             [](const LevelPicture& a, const LevelPicture& b) { return a.number < b.number; });
-  return BuildBlocks(pieces, layers, level.layerCount, layerNumbers, model, out->pictures, &level, error);
+  return BuildBlocks(pieces, cutPieces, primitives, level.layerCount, layerNumbers, out->pictures, &level, error);
 }
 
 bool WriteLevelImport(const LevelImport& level, const std::string& path, std::string* error) {
-  if (!WriteLevelModelFile(&level.level, path.c_str())) {
+  // The whole file is sized first: a large level is tens of megabytes.
+  size_t size = 14 + level.level.layerCount;
+  for (const LevelMeshSource& block : level.level.blocks) size += 4 + 32 * block.vertices.size() + 2 * block.indices.size();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  WriteLevelModel(&bytes, &level.level);
+  if (!WriteBytesFile(bytes, path.c_str())) {
     *error = "cannot write " + path;
     return false;
   }
