@@ -210,3 +210,32 @@ TEST_F(GltfAnimationImport, LimitsAreRefusedSayingWhichOne) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
+
+TEST(GltfModelImport, MissingNormalsAreSmoothWithinTheCreaseAngle) {
+  // A cube without normals: its faces meet at 90 degrees.
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.scenes.emplace_back();
+  std::vector<float> positions;
+  for (int k = 0; k < 8; ++k)
+    positions.insert(positions.end(), {k & 1 ? 1.f : -1.f, k & 2 ? 1.f : -1.f, k & 4 ? 1.f : -1.f});
+  std::vector<uint32_t> indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+  int mesh = AddTestGltfMesh(&model, positions, {}, {}, indices, -1);
+  model.scenes[0].nodes.push_back(AddTestGltfNode(&model, "Cube", mesh, {}, {}, {}));
+  for (float crease : {30.0f, 120.0f}) {
+    ModelImportOptions options;
+    options.creaseDegrees = crease;
+    ModelImport imported;
+    std::string error;
+    ASSERT_TRUE(ConvertGltfModel(model, options, -1, &imported, &error)) << error;
+    // Sharp: each face keeps its own corners, normals square to the face.
+    // Smooth: the eight corners are shared, normals along the diagonals.
+    EXPECT_EQ(imported.vertices.size(), crease < 90 ? 24u : 8u);
+    for (const VertexNormal& v : imported.vertices) {
+      double largest = std::fmax(std::fabs(v.nx), std::fmax(std::fabs(v.ny), std::fabs(v.nz)));
+      EXPECT_NEAR(largest, crease < 90 ? 1.0 : 0.57735, 1e-4);
+      EXPECT_GT(v.nx * v.x + v.ny * v.y + v.nz * v.z, 0.0f) << "a normal points into the cube";
+    }
+  }
+}

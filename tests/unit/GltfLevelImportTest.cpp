@@ -234,3 +234,90 @@ TEST_F(GltfLevelImport, PlayerStandsAtTheStartPoint) {
   EXPECT_NEAR(p.zPos, 0.0f, 0.01f);
   EXPECT_NEAR(p.yPos, GetTestZoneGroundHeight(0, 0), 0.05f);
 }
+
+namespace {
+
+// A flat square at height 0 over [x0, x1] x [z0, z1] in glTF axes, facing up.
+void AddFloorSquare(tinygltf::Model* model, float x0, float z0, float x1, float z1, int material) {
+  std::vector<float> positions = {x0, 0, z0, x1, 0, z0, x1, 0, z1, x0, 0, z1};
+  int mesh = AddTestGltfMesh(model, positions, {}, {}, {0, 3, 2, 0, 2, 1}, material);
+  model->scenes[0].nodes.push_back(AddTestGltfNode(model, "Square", mesh, {}, {}, {}));
+}
+
+int AddPlainMaterial(tinygltf::Model* model, const std::string& name) {
+  tinygltf::Material material;
+  material.name = name;
+  model->materials.push_back(material);
+  return int(model->materials.size() - 1);
+}
+
+tinygltf::Model MakeMixedScene() {
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.scenes.emplace_back();
+  model.defaultScene = 0;
+  uint8_t a[3] = {10, 20, 30}, b[3] = {200, 200, 200};
+  AddFloorSquare(&model, -40, -10, -20, 10, AddPlainMaterial(&model, "Grey"));
+  AddFloorSquare(&model, -20, -10, 0, 10,
+                 AddTestGltfPictureMaterial(&model, "Lev03", MakeCheckerPng(8, a, b), "image/png"));
+  AddFloorSquare(&model, 0, -10, 20, 10, AddPlainMaterial(&model, "Untextured9"));
+  AddFloorSquare(&model, 20, -10, 40, 10, -1);
+  return model;
+}
+
+}  // namespace
+
+TEST(GltfLevelImportLayers, PicturesKeepTheirLevNumberAndPlainMaterialsTake6To9) {
+  LevelImport imported;
+  std::string error;
+  ASSERT_TRUE(ConvertGltfLevel(MakeMixedScene(), LevelImportOptions(), &imported, &error)) << error;
+  const LevelSource& level = imported.level;
+  ASSERT_EQ(level.layerCount, 4);
+  // Lev03 keeps 2; "Grey" takes 6, the material-less square 7; "Untextured9" asks for 9.
+  EXPECT_EQ(std::vector<int>(level.layerTexture, level.layerTexture + 4), (std::vector<int>{2, 6, 7, 9}));
+  ASSERT_EQ(imported.pictures.size(), 1u);
+  EXPECT_EQ(imported.pictures[0].number, 2);
+  // Each square (20 x 20, cut at z = 0) lands whole on its own layer: the Lev03 one (x -20..0) on layer 0.
+  double area[4] = {};
+  for (int r = 0; r < level.rows; ++r) {
+    for (int c = 0; c < level.columns; ++c) {
+      for (int l = 0; l < 4; ++l) {
+        const LevelMeshSource& block = level.blocks[GetLevelBlockIndex(&level, r, c, l)];
+        for (size_t t = 0; t < block.indices.size(); t += 3) {
+          const VertexNormal& a = block.vertices[block.indices[t]];
+          const VertexNormal& b = block.vertices[block.indices[t + 1]];
+          const VertexNormal& d = block.vertices[block.indices[t + 2]];
+          area[l] += 0.5 * std::fabs(double(b.x - a.x) * (d.z - a.z) - double(b.z - a.z) * (d.x - a.x));
+        }
+        for (const VertexNormal& v : block.vertices) {
+          if (l == 0) {
+            EXPECT_TRUE(v.x >= -20 && v.x <= 0) << v.x;
+          }
+        }
+      }
+    }
+  }
+  for (double a : area) EXPECT_NEAR(a, 400.0, 1e-3);
+}
+
+TEST(GltfLevelImportLayers, OriginComesFromTheBoundsOrTheOptions) {
+  LevelImport imported;
+  std::string error;
+  ASSERT_TRUE(ConvertGltfLevel(MakeMixedScene(), LevelImportOptions(), &imported, &error)) << error;
+  EXPECT_EQ(imported.level.originX, -50.0f);
+  EXPECT_EQ(imported.level.originZ, -50.0f);
+  EXPECT_EQ(imported.level.columns, 2);
+  EXPECT_EQ(imported.level.rows, 2);
+  LevelImportOptions options;
+  options.hasOrigin = true;
+  options.originX = -45.0f;
+  options.originZ = -10.0f;
+  ASSERT_TRUE(ConvertGltfLevel(MakeMixedScene(), options, &imported, &error)) << error;
+  EXPECT_EQ(imported.level.originX, -45.0f);
+  EXPECT_EQ(imported.level.originZ, -10.0f);
+  EXPECT_EQ(imported.level.columns, 2);  // x -45..55
+  EXPECT_EQ(imported.level.rows, 1);     // z -10..40
+  options.originX = -30.0f;
+  EXPECT_FALSE(ConvertGltfLevel(MakeMixedScene(), options, &imported, &error));
+  EXPECT_NE(error.find("before the grid origin"), std::string::npos) << error;
+}

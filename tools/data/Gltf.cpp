@@ -45,13 +45,9 @@ std::string FirstLine(const std::string& text) {
 // The bytes of pictures held in buffer views, where the view lies inside its
 // buffer; a picture outside its data stays empty, as an unreadable file does.
 void CopyBufferPictures(tinygltf::Model* model) {
-  for (tinygltf::Image& image : model->images) {
-    if (image.bufferView < 0 || size_t(image.bufferView) >= model->bufferViews.size()) continue;
-    const tinygltf::BufferView& view = model->bufferViews[image.bufferView];
-    if (view.buffer < 0 || size_t(view.buffer) >= model->buffers.size()) continue;
-    const std::vector<unsigned char>& buffer = model->buffers[view.buffer].data;
-    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) continue;
-    image.image.assign(buffer.begin() + view.byteOffset, buffer.begin() + view.byteOffset + view.byteLength);
+  for (size_t i = 0; i < model->images.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    if (model->images[i].bufferView >= 0 && GetGltfPictureBytes(*model, int(i), &bytes)) model->images[i].image = bytes;
   }
 }
 
@@ -331,6 +327,23 @@ bool ReadAccessorIndices(const tinygltf::Model& model, int accessor, int compone
     }
   }
   return true;
+}
+
+bool GetGltfPictureBytes(const tinygltf::Model& model, int image, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  if (image < 0 || size_t(image) >= model.images.size()) return false;
+  const tinygltf::Image& picture = model.images[image];
+  if (!picture.image.empty() || picture.bufferView < 0) {
+    bytes->assign(picture.image.begin(), picture.image.end());
+    return !bytes->empty();
+  }
+  if (size_t(picture.bufferView) >= model.bufferViews.size()) return false;
+  const tinygltf::BufferView& view = model.bufferViews[picture.bufferView];
+  if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size()) return false;
+  const std::vector<unsigned char>& buffer = model.buffers[view.buffer].data;
+  if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) return false;
+  bytes->assign(buffer.begin() + view.byteOffset, buffer.begin() + view.byteOffset + view.byteLength);
+  return !bytes->empty();
 }
 
 int GetAccessorCount(const tinygltf::Model& model, int accessor) {

@@ -49,6 +49,9 @@ bool ReadAccessorFloats(const tinygltf::Model& model, int accessor, int componen
 // Reads an accessor of unsigned integers (8, 16 or 32 bits), `components` per element.
 bool ReadAccessorIndices(const tinygltf::Model& model, int accessor, int components, std::vector<uint32_t>* out,
                          std::string* error);
+// A picture's file bytes: read with the file, or held in a buffer view that
+// lies inside its buffer. False (and empty) when there are none.
+bool GetGltfPictureBytes(const tinygltf::Model& model, int image, std::vector<uint8_t>* bytes);
 // Elements of the accessor, or -1 when the index is out of range.
 int GetAccessorCount(const tinygltf::Model& model, int accessor);
 

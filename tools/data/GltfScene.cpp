@@ -79,18 +79,26 @@ struct PositionHash {
 
 // Replaces the primitive's normals by smooth ones: each corner averages the
 // faces round its position that bend less than the crease angle from its own
-// face, weighted by area. Corners that end up alike share one vertex again.
+// face, each weighted by its angle at that position (so how a face was split
+// into triangles does not matter). Corners that end up alike share one vertex.
 void MakeCreaseNormals(ScenePrimitive* p, float creaseDegrees) {
   const double creaseCos = std::cos(double(creaseDegrees) * 3.14159265358979 / 180.0);
   size_t triangleCount = p->indices.size() / 3;
-  std::vector<Vec3d> faces(triangleCount);                                      // area-weighted
+  std::vector<Vec3d> faces(triangleCount);  // unit face normals, zero for a triangle without area
+  std::vector<double> angles(p->indices.size());
   std::unordered_map<PositionKey, std::vector<uint32_t>, PositionHash> around;  // position -> corners
   for (size_t t = 0; t < triangleCount; ++t) {
-    const VertexNormal& a = p->vertices[p->indices[t * 3]];
-    faces[t] = Cross(Sub(p->vertices[p->indices[t * 3 + 1]], a), Sub(p->vertices[p->indices[t * 3 + 2]], a));
+    const VertexNormal* c[3] = {&p->vertices[p->indices[t * 3]], &p->vertices[p->indices[t * 3 + 1]],
+                                &p->vertices[p->indices[t * 3 + 2]]};
+    Vec3d cross = Cross(Sub(*c[1], *c[0]), Sub(*c[2], *c[0]));
+    double length = std::sqrt(Dot(cross, cross));
+    faces[t] = length > 0.0 ? Vec3d{cross.x / length, cross.y / length, cross.z / length} : Vec3d{0, 0, 0};
     for (int k = 0; k < 3; ++k) {
-      const VertexNormal& v = p->vertices[p->indices[t * 3 + k]];
-      around[{v.x, v.y, v.z}].push_back(uint32_t(t * 3 + k));
+      Vec3d a = Sub(*c[(k + 1) % 3], *c[k]), b = Sub(*c[(k + 2) % 3], *c[k]);
+      double la = std::sqrt(Dot(a, a)), lb = std::sqrt(Dot(b, b));
+      angles[t * 3 + k] =
+          la > 0.0 && lb > 0.0 ? std::acos(std::fmax(-1.0, std::fmin(1.0, Dot(a, b) / (la * lb)))) : 0.0;
+      around[{c[k]->x, c[k]->y, c[k]->z}].push_back(uint32_t(t * 3 + k));
     }
   }
   std::vector<VertexNormal> vertices;
@@ -101,13 +109,12 @@ void MakeCreaseNormals(ScenePrimitive* p, float creaseDegrees) {
     uint32_t source = p->indices[corner];
     VertexNormal v = p->vertices[source];
     Vec3d own = faces[corner / 3];
-    double ownLength = std::sqrt(Dot(own, own));
     Vec3d sum = {0, 0, 0};
     for (uint32_t other : around[{v.x, v.y, v.z}]) {
       Vec3d face = faces[other / 3];
-      double faceLength = std::sqrt(Dot(face, face));
-      if (ownLength == 0.0 || faceLength == 0.0) continue;
-      if (Dot(face, own) >= creaseCos * faceLength * ownLength) sum = {sum.x + face.x, sum.y + face.y, sum.z + face.z};
+      double weight = angles[other];
+      if (Dot(face, own) >= creaseCos)
+        sum = {sum.x + face.x * weight, sum.y + face.y * weight, sum.z + face.z * weight};
     }
     if (Dot(sum, sum) == 0.0) sum = own;
     v.nx = float(sum.x), v.ny = float(sum.y), v.nz = float(sum.z);

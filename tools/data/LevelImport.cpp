@@ -179,19 +179,19 @@ bool FindMaterialPicture(const tinygltf::Model& model, int material, int* image,
     *error = where + " shows a picture that is neither PNG nor JPEG (the game's textures are PNG)";
     return false;
   }
-  const tinygltf::Image& picture = model.images[source];
+  std::vector<uint8_t> bytes;
   const std::string name = DescribePicture(model, source);
-  if (picture.image.empty()) {
+  if (!GetGltfPictureBytes(model, source, &bytes)) {
     *error = "the picture " + name + " of " + where + " could not be read (is its file missing, or its data damaged?)";
     return false;
   }
-  if (!IsPng(picture.image) && !IsJpeg(picture.image)) {
+  if (!IsPng(bytes) && !IsJpeg(bytes)) {
     *error = "the picture " + name + " of " + where + " is neither PNG nor JPEG: save it as PNG";
     return false;
   }
   int width, height, channels;
-  if (picture.image.size() > 0x7FFFFFFF ||
-      !stbi_info_from_memory(picture.image.data(), int(picture.image.size()), &width, &height, &channels)) {
+  if (bytes.size() > 0x7FFFFFFF ||
+      !stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) {
     *error = "the picture " + name + " of " + where + " is damaged: it cannot be read";
     return false;
   }
@@ -379,8 +379,9 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
 
   for (size_t k = 0; k < keys.size(); ++k) {
     if (!keys[k].textured) continue;
-    const tinygltf::Image& picture = model.images[keys[k].index];
-    out->pictures.push_back({keyNumber[k], DescribePicture(model, keys[k].index), picture.image, IsPng(picture.image)});
+    std::vector<uint8_t> bytes;
+    GetGltfPictureBytes(model, keys[k].index, &bytes);
+    out->pictures.push_back({keyNumber[k], DescribePicture(model, keys[k].index), bytes, IsPng(bytes)});
   }
   std::sort(out->pictures.begin(), out->pictures.end(),
             [](const LevelPicture& a, const LevelPicture& b) { return a.number < b.number; });
@@ -390,7 +391,8 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
 bool WriteLevelImport(const LevelImport& level, const std::string& path, std::string* error) {
   // The whole file is sized first: a large level is tens of megabytes.
   size_t size = 14 + level.level.layerCount;
-  for (const LevelMeshSource& block : level.level.blocks) size += 4 + 32 * block.vertices.size() + 2 * block.indices.size();
+  for (const LevelMeshSource& block : level.level.blocks)
+    size += 4 + 32 * block.vertices.size() + 2 * block.indices.size();
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
   WriteLevelModel(&bytes, &level.level);

@@ -1,5 +1,6 @@
 #include "ModelImport.h"
 
+#include "Gltf.h"
 #include "GltfScene.h"
 #include "LevelImport.h"
 #include "Wording.h"
@@ -44,7 +45,7 @@ bool ConvertGltfModel(const tinygltf::Model& model, const ModelImportOptions& op
       ++otherPictures;
   }
   if (firstPicture >= 0) {
-    out->picture = model.images[firstPicture].image;
+    GetGltfPictureBytes(model, firstPicture, &out->picture);
     out->pictureIsPng = out->picture.size() >= 4 && out->picture[1] == 'P' && out->picture[2] == 'N';
     if (otherPictures)
       out->notes.push_back("the game draws a model with one picture; the other pictures were left out, " +
