@@ -273,3 +273,76 @@ TEST_F(GltfRoundTrip, TheAnimationComesBackWithTheSameNodesAndPoses) {
   ReleaseAnimation(&original);
   ReleaseAnimation(&back);
 }
+
+namespace {
+
+// Of a glTF scene's triangles, how many wind counter-clockwise (glTF's front)
+// towards their own vertex normals, and how many in all.
+void CountFrontFaces(const tinygltf::Model& model, size_t* agreeing, size_t* total) {
+  *agreeing = *total = 0;
+  for (const tinygltf::Mesh& mesh : model.meshes) {
+    for (const tinygltf::Primitive& primitive : mesh.primitives) {
+      std::vector<float> positions, normals;
+      std::vector<uint32_t> indices;
+      std::string error;
+      ASSERT_TRUE(ReadAccessorFloats(model, primitive.attributes.at("POSITION"), 3, &positions, &error)) << error;
+      ASSERT_TRUE(ReadAccessorFloats(model, primitive.attributes.at("NORMAL"), 3, &normals, &error)) << error;
+      ASSERT_TRUE(ReadAccessorIndices(model, primitive.indices, 1, &indices, &error)) << error;
+      for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const float* a = &positions[indices[t] * 3];
+        const float* b = &positions[indices[t + 1] * 3];
+        const float* c = &positions[indices[t + 2] * 3];
+        double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        double sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+          const float* normal = &normals[indices[t + k] * 3];
+          sum += n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2];
+        }
+        *agreeing += sum > 0.0;
+        ++*total;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(GltfRoundTrip, ExportsFaceTheWayGltfExpectsAndShowTheirPictures) {
+  // glTF's front faces wind counter-clockwise towards the viewer: every
+  // exported face must wind towards its own normals, or Blender shows its back.
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(BakedData())) {
+    if (entry.path().extension() != ".tmf") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+    TMF model = {};
+    ASSERT_TRUE(ReadModel(&model, bytes.data(), bytes.size()));
+    tinygltf::Model gltf;
+    ExportModelToGltf(model, "Model", {}, &gltf);
+    size_t agreeing, total;
+    CountFrontFaces(gltf, &agreeing, &total);
+    EXPECT_GE(agreeing, total * 99 / 100) << agreeing << " of " << total;
+    ReleaseModel(&model);
+    ++files;
+  }
+  EXPECT_GE(files, 6);
+
+  const std::string zone = BakedData() + "/Levels/TestZone/";
+  LevelSource level;
+  ASSERT_TRUE(ReadLevelSource(ReadBytes(zone + "Act1.lmf"), &level));
+  std::vector<uint8_t> pictures[6];
+  for (int n = 0; n < 6; ++n) pictures[n] = ReadBytes(zone + "Lev0" + std::to_string(n + 1) + ".png");
+  tinygltf::Model gltf;
+  ExportLevelToGltf(level, "Act1", pictures, &gltf);
+  size_t agreeing, total;
+  CountFrontFaces(gltf, &agreeing, &total);
+  EXPECT_GE(agreeing, total * 99 / 100) << agreeing << " of " << total;
+  // One node per layer, each showing its own picture.
+  ASSERT_EQ(gltf.nodes[0].children.size(), 6u);
+  ASSERT_EQ(gltf.images.size(), 6u);
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_EQ(gltf.images[n].name, "Lev0" + std::to_string(n + 1));
+    EXPECT_EQ(gltf.images[n].mimeType, "image/png");
+  }
+}
