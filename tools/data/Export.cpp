@@ -129,8 +129,12 @@ void ExportModelToGltf(const TMF& model, const std::string& name, const std::vec
                        tinygltf::Model* out) {
   *out = tinygltf::Model();
   StartScene(out);
-  int material = AddMaterial(out, name, png);
-  int mesh = AddMesh(out, name, model.vertices, model.vertexCount, model.indices, model.indexCount, material, nullptr);
+  // glTF has no empty meshes: a model without triangles is a node alone.
+  int mesh = -1;
+  if (model.indexCount >= 3) {
+    int material = AddMaterial(out, name, png);
+    mesh = AddMesh(out, name, model.vertices, model.vertexCount, model.indices, model.indexCount, material, nullptr);
+  }
   out->scenes[0].nodes.push_back(AddNode(out, name, mesh));
 }
 
@@ -171,6 +175,10 @@ bool ExportAnimationToGltf(const Animator& animator, const AnimationNames& names
                            std::vector<std::string>* notes, std::string* error) {
   *out = tinygltf::Model();
   const int nodeCount = names.nodeCount;
+  if (model.indexCount < 3) {
+    *error = "the model has no triangles to pose";
+    return false;
+  }
   for (int n = 0; n < nodeCount; ++n) {
     for (int i = 0; i < animator.nodes[n].vertexCount; ++i) {
       if (animator.nodes[n].vertexIndices[i] >= model.vertexCount) {
