@@ -223,33 +223,33 @@ std::vector<double> MultiplyQuaternions(const std::vector<double>& a, const std:
 
 }  // namespace
 
-std::vector<double> GetSkinnedSceneRestTurn(const SkinnedSceneSpec& spec, int j) {
+std::vector<double> GetSkinnedSceneRestTurn(const SkinnedScenePlan& plan, int j) {
   // Each joint rests turned about an axis of its own.
   const double axes[3][3] = {{0, 0, 1}, {1, 0, 0}, {0.3, 1, 0.2}};
   const double* axis = axes[j % 3];
-  return AxisAngle(axis[0], axis[1], axis[2], spec.restDegrees * (j % 2 ? -1 : 1));
+  return AxisAngle(axis[0], axis[1], axis[2], plan.restDegrees * (j % 2 ? -1 : 1));
 }
 
-std::vector<double> GetSkinnedSceneKeyTurn(const SkinnedSceneSpec& spec, int a, int k, int j) {
+std::vector<double> GetSkinnedSceneKeyTurn(const SkinnedScenePlan& plan, int a, int k, int j) {
   // A different bend for every animation, key and joint, about a tilted axis.
   double degrees = 15.0 * k + 7.0 * a - 11.0 * j + 5.0;
-  return MultiplyQuaternions(GetSkinnedSceneRestTurn(spec, j),
+  return MultiplyQuaternions(GetSkinnedSceneRestTurn(plan, j),
                              AxisAngle(1.0 + 0.2 * j, 0.5 - 0.1 * a, 0.3 * k - 0.2, degrees));
 }
 
-tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
+tinygltf::Model MakeSkinnedScene(const SkinnedScenePlan& plan) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.scenes.emplace_back();
   model.defaultScene = 0;
   // The joints: world rest transforms G_j = G_(j-1) * T(0, spacing, 0) * R_j.
-  std::vector<GltfMatrix> rest(spec.joints);
+  std::vector<GltfMatrix> rest(plan.joints);
   int armature = AddTestGltfNode(&model, "Armature", -1, {}, {}, {});
   model.scenes[0].nodes.push_back(armature);
   std::vector<int> jointNodes;
-  for (int j = 0; j < spec.joints; ++j) {
-    std::vector<double> turn = GetSkinnedSceneRestTurn(spec, j);
-    double t[3] = {0, j == 0 ? 1.0 : spec.spacing, 0}, s[3] = {1, 1, 1};
+  for (int j = 0; j < plan.joints; ++j) {
+    std::vector<double> turn = GetSkinnedSceneRestTurn(plan, j);
+    double t[3] = {0, j == 0 ? 1.0 : plan.spacing, 0}, s[3] = {1, 1, 1};
     GltfMatrix local = ComposeGltfMatrix(t, turn.data(), s);
     rest[j] = j == 0 ? local : MultiplyGltfMatrix(rest[j - 1], local);
     int node = AddTestGltfNode(&model, "Bone" + std::to_string(j), -1, {t[0], t[1], t[2]}, turn, {});
@@ -266,7 +266,7 @@ tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
   std::vector<float> positions, normals, uvs, weights;
   std::vector<uint16_t> joints;
   std::vector<uint32_t> indices;
-  for (int j = 0; j < spec.joints; ++j) {
+  for (int j = 0; j < plan.joints; ++j) {
     uint32_t base = uint32_t(positions.size() / 3);
     const double corners[4][2] = {{-1, -0.5}, {1, -0.5}, {1, 0.5}, {-1, 0.5}};
     for (const auto& c : corners) {
@@ -282,7 +282,7 @@ tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   // A vertex shared by two joints goes to the heavier one.
-  if (spec.joints >= 2) {
+  if (plan.joints >= 2) {
     joints[1 * 4] = 0, joints[1 * 4 + 1] = 1;
     weights[1 * 4] = 0.3f, weights[1 * 4 + 1] = 0.7f;
   }
@@ -296,31 +296,31 @@ tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec) {
                                                       TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
   tinygltf::Skin skin;
   skin.joints = jointNodes;
-  skin.inverseBindMatrices = AddGltfAccessor(&model, inverseBind.data(), size_t(spec.joints),
+  skin.inverseBindMatrices = AddGltfAccessor(&model, inverseBind.data(), size_t(plan.joints),
                                              TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0);
   model.skins.push_back(skin);
   int body = AddTestGltfNode(&model, "Body", mesh, {}, {}, {});
   model.nodes[body].skin = 0;
   model.scenes[0].nodes.push_back(body);
 
-  for (int a = 0; a < spec.animations; ++a) {
+  for (int a = 0; a < plan.animations; ++a) {
     tinygltf::Animation animation;
-    animation.name = a < int(spec.names.size()) ? spec.names[a] : "Anim" + std::to_string(a);
+    animation.name = a < int(plan.names.size()) ? plan.names[a] : "Anim" + std::to_string(a);
     std::vector<float> times;
-    for (int k = 0; k < spec.keys; ++k) times.push_back(float(k));
+    for (int k = 0; k < plan.keys; ++k) times.push_back(float(k));
     int input =
         AddGltfAccessor(&model, times.data(), times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 0);
     model.accessors[input].minValues = {0.0};
-    model.accessors[input].maxValues = {double(spec.keys - 1)};
-    for (int j = 0; j < spec.joints; ++j) {
+    model.accessors[input].maxValues = {double(plan.keys - 1)};
+    for (int j = 0; j < plan.joints; ++j) {
       std::vector<float> turns;
-      for (int k = 0; k < spec.keys; ++k) {
-        std::vector<double> q = GetSkinnedSceneKeyTurn(spec, a, k, j);
+      for (int k = 0; k < plan.keys; ++k) {
+        std::vector<double> q = GetSkinnedSceneKeyTurn(plan, a, k, j);
         turns.insert(turns.end(), q.begin(), q.end());
       }
       tinygltf::AnimationSampler sampler;
       sampler.input = input;
-      sampler.output = AddGltfAccessor(&model, turns.data(), size_t(spec.keys), TINYGLTF_COMPONENT_TYPE_FLOAT,
+      sampler.output = AddGltfAccessor(&model, turns.data(), size_t(plan.keys), TINYGLTF_COMPONENT_TYPE_FLOAT,
                                        TINYGLTF_TYPE_VEC4, 0);
       animation.samplers.push_back(sampler);
       tinygltf::AnimationChannel channel;

@@ -57,7 +57,7 @@ constexpr float kTestZonePlatformTop = 20.0f;
 // axis that changes from joint to joint; a mesh of one square per joint
 // bound wholly to it (and one vertex bound 0.7 / 0.3 to the first two
 // joints); and animations of `keys` keys a second apart turning every joint.
-struct SkinnedSceneSpec {
+struct SkinnedScenePlan {
   int joints = 3;
   int animations = 1;
   int keys = 3;
@@ -65,8 +65,8 @@ struct SkinnedSceneSpec {
   double spacing = 2.0;
   std::vector<std::string> names;  // animation names; "Anim<N>" where missing
 };
-tinygltf::Model MakeSkinnedScene(const SkinnedSceneSpec& spec);
+tinygltf::Model MakeSkinnedScene(const SkinnedScenePlan& plan);
 // Joint j's rotation relative to its parent (quaternion x, y, z, w): at rest,
 // and at key k of animation a (the rest rotation, then a bend of the key's own).
-std::vector<double> GetSkinnedSceneRestTurn(const SkinnedSceneSpec& spec, int j);
-std::vector<double> GetSkinnedSceneKeyTurn(const SkinnedSceneSpec& spec, int a, int k, int j);
+std::vector<double> GetSkinnedSceneRestTurn(const SkinnedScenePlan& plan, int j);
+std::vector<double> GetSkinnedSceneKeyTurn(const SkinnedScenePlan& plan, int a, int k, int j);

@@ -48,10 +48,10 @@ M InvertRigid(const M& a) {
 }
 
 // Each joint's world transform, from the joints' turns relative to their parents.
-std::vector<M> ChainWorlds(const SkinnedSceneSpec& spec, const std::vector<std::vector<double>>& turns) {
+std::vector<M> ChainWorlds(const SkinnedScenePlan& plan, const std::vector<std::vector<double>>& turns) {
   std::vector<M> worlds;
-  for (int j = 0; j < spec.joints; ++j) {
-    M local = FromTurn(turns[j], j == 0 ? 1.0 : spec.spacing);
+  for (int j = 0; j < plan.joints; ++j) {
+    M local = FromTurn(turns[j], j == 0 ? 1.0 : plan.spacing);
     worlds.push_back(j == 0 ? local : Multiply(worlds.back(), local));
   }
   return worlds;
@@ -75,10 +75,10 @@ std::vector<VertexNormal> PoseWithGame(Animator* animator, std::vector<VertexNor
   return posed;
 }
 
-bool Import(const SkinnedSceneSpec& spec, const AnimationImportOptions& options, AnimationImport* out,
+bool Import(const SkinnedScenePlan& plan, const AnimationImportOptions& options, AnimationImport* out,
             std::string* error) {
   tinygltf::Model model;
-  EXPECT_TRUE(SaveTestGlb(MakeSkinnedScene(spec), "skinned.glb"));
+  EXPECT_TRUE(SaveTestGlb(MakeSkinnedScene(plan), "skinned.glb"));
   EXPECT_TRUE(LoadGltfFile("skinned.glb", &model, error)) << *error;
   return ConvertGltfAnimation(model, options, out, error);
 }
@@ -91,14 +91,14 @@ class GltfAnimationImport : public testing::Test {
 }  // namespace
 
 TEST_F(GltfAnimationImport, GamePosesTheModelAsGltfSkinsIt) {
-  SkinnedSceneSpec spec;
-  spec.joints = 3;
-  spec.animations = 2;
-  spec.keys = 3;
-  spec.names = {"Idle", "2_Run"};
+  SkinnedScenePlan plan;
+  plan.joints = 3;
+  plan.animations = 2;
+  plan.keys = 3;
+  plan.names = {"Idle", "2_Run"};
   AnimationImport imported;
   std::string error;
-  ASSERT_TRUE(Import(spec, AnimationImportOptions(), &imported, &error)) << error;
+  ASSERT_TRUE(Import(plan, AnimationImportOptions(), &imported, &error)) << error;
   const AnimationSource& source = imported.animation;
   // "2_Run" asks for number 2; "Idle" takes the first free one; 1 is filled in.
   ASSERT_EQ(source.animations.size(), 3u);
@@ -119,15 +119,15 @@ TEST_F(GltfAnimationImport, GamePosesTheModelAsGltfSkinsIt) {
 
   // glTF's skinning of each bind-pose vertex, in the game's axes.
   std::vector<std::vector<double>> restTurns;
-  for (int j = 0; j < spec.joints; ++j) restTurns.push_back(GetSkinnedSceneRestTurn(spec, j));
-  std::vector<M> rest = ChainWorlds(spec, restTurns);
+  for (int j = 0; j < plan.joints; ++j) restTurns.push_back(GetSkinnedSceneRestTurn(plan, j));
+  std::vector<M> rest = ChainWorlds(plan, restTurns);
   double worst = 0.0;
-  for (int a = 0; a < spec.animations; ++a) {
+  for (int a = 0; a < plan.animations; ++a) {
     int number = a == 0 ? 0 : 2;
-    for (int k = 0; k < spec.keys; ++k) {
+    for (int k = 0; k < plan.keys; ++k) {
       std::vector<std::vector<double>> turns;
-      for (int j = 0; j < spec.joints; ++j) turns.push_back(GetSkinnedSceneKeyTurn(spec, a, k, j));
-      std::vector<M> posedWorlds = ChainWorlds(spec, turns);
+      for (int j = 0; j < plan.joints; ++j) turns.push_back(GetSkinnedSceneKeyTurn(plan, a, k, j));
+      std::vector<M> posedWorlds = ChainWorlds(plan, turns);
       std::vector<VertexNormal> game = PoseWithGame(&loaded, model, imported.model.indices, number, k);
       for (size_t v = 0; v < model.size(); ++v) {
         int joint = imported.model.joints[v];
@@ -147,13 +147,13 @@ TEST_F(GltfAnimationImport, GamePosesTheModelAsGltfSkinsIt) {
 }
 
 TEST_F(GltfAnimationImport, OptionsPickNumbersRateSpeedAndLoop) {
-  SkinnedSceneSpec spec;
-  spec.animations = 3;
-  spec.names = {"Idle", "Walk", "Jump"};
+  SkinnedScenePlan plan;
+  plan.animations = 3;
+  plan.names = {"Idle", "Walk", "Jump"};
   AnimationImport imported;
   std::string error;
   // By order, each key a key frame; a key a second is speed 4.
-  ASSERT_TRUE(Import(spec, AnimationImportOptions(), &imported, &error)) << error;
+  ASSERT_TRUE(Import(plan, AnimationImportOptions(), &imported, &error)) << error;
   ASSERT_EQ(imported.animation.animations.size(), 3u);
   EXPECT_EQ(imported.animation.animations[1].name, "Walk");
   EXPECT_EQ(imported.animation.animations[1].frames.size(), 3u);
@@ -165,7 +165,7 @@ TEST_F(GltfAnimationImport, OptionsPickNumbersRateSpeedAndLoop) {
   options.rate = 2.0;
   options.speeds = {{"Walk", 30}};
   options.loops = {{"*", 1}};
-  ASSERT_TRUE(Import(spec, options, &imported, &error)) << error;
+  ASSERT_TRUE(Import(plan, options, &imported, &error)) << error;
   const std::vector<AnimationEntrySource>& entries = imported.animation.animations;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "Idle");
@@ -179,12 +179,12 @@ TEST_F(GltfAnimationImport, OptionsPickNumbersRateSpeedAndLoop) {
 
   options = AnimationImportOptions();
   options.map = {{"Run", 2}};
-  EXPECT_FALSE(Import(spec, options, &imported, &error));
+  EXPECT_FALSE(Import(plan, options, &imported, &error));
   EXPECT_NE(error.find("'Run'"), std::string::npos) << error;
   EXPECT_NE(error.find("Idle, Walk, Jump"), std::string::npos) << error;
   options = AnimationImportOptions();
   options.loops = {{"Walk", 3}};
-  EXPECT_FALSE(Import(spec, options, &imported, &error));
+  EXPECT_FALSE(Import(plan, options, &imported, &error));
   EXPECT_NE(error.find("loop frame 3"), std::string::npos) << error;
 }
 
@@ -199,13 +199,13 @@ TEST_F(GltfAnimationImport, LimitsAreRefusedSayingWhichOne) {
       {2, 1, 129, "at most 128 key frames"},
   };
   for (const Case& c : cases) {
-    SkinnedSceneSpec spec;
-    spec.joints = c.joints;
-    spec.animations = c.animations;
-    spec.keys = c.keys;
+    SkinnedScenePlan plan;
+    plan.joints = c.joints;
+    plan.animations = c.animations;
+    plan.keys = c.keys;
     AnimationImport imported;
     std::string error;
-    EXPECT_FALSE(Import(spec, AnimationImportOptions(), &imported, &error)) << c.says;
+    EXPECT_FALSE(Import(plan, AnimationImportOptions(), &imported, &error)) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }

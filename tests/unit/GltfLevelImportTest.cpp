@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "TestGltf.h"
 #include "assets/Reader.h"
 #include "core/KeltoEngine.h"
+#include "mods/ModAPI.h"
 #include "platform/Input.h"
 #include "world/Collision.h"
 #include "world/Level.h"
@@ -320,4 +324,53 @@ TEST(GltfLevelImportLayers, OriginComesFromTheBoundsOrTheOptions) {
   options.originX = -30.0f;
   EXPECT_FALSE(ConvertGltfLevel(MakeMixedScene(), options, &imported, &error));
   EXPECT_NE(error.find("before the grid origin"), std::string::npos) << error;
+}
+
+TEST(GltfLevelImportMod, TheModdingGuidesLevelModPlaysTheImportedLevel) {
+  // The mod.ini and modconfig.ini of the guide's Blender walk-through, as written there.
+  std::ifstream file(std::string(std::getenv("KELTO_SOURCE_DIR")) + "/docs/modding.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string guide = text.str();
+  size_t section = guide.find("## Worked example: your own level from Blender");
+  ASSERT_NE(section, std::string::npos);
+  std::string modIni, modConfig;
+  for (size_t at = guide.find("```\n", section); at != std::string::npos; at = guide.find("```\n", at)) {
+    size_t end = guide.find("```", at + 4);
+    ASSERT_NE(end, std::string::npos);
+    std::string block = guide.substr(at + 4, end - at - 4);
+    // The guide indents its blocks under the numbered steps.
+    std::string unindented;
+    std::stringstream lines(block);
+    for (std::string line; std::getline(lines, line);) {
+      size_t text = line.find_first_not_of(' ');
+      unindented += (text == std::string::npos ? "" : line.substr(text)) + "\n";
+    }
+    if (unindented.find("Name=My Zone") != std::string::npos) modIni = unindented;
+    if (unindented.find("[mods]") != std::string::npos) modConfig = unindented;
+    at = end + 3;
+  }
+  ASSERT_FALSE(modIni.empty());
+  ASSERT_FALSE(modConfig.empty());
+
+  DataFolder folder;
+  TestZoneScene scene = MakeTestZoneScene();
+  ASSERT_TRUE(SaveTestGlb(scene.model, "MyZone.glb"));
+  WriteTestFile("stone.jpg", scene.stoneJpeg);
+  tinygltf::Model model;
+  LevelImport imported;
+  std::string error;
+  ASSERT_TRUE(LoadGltfFile("MyZone.glb", &model, &error)) << error;
+  ASSERT_TRUE(ConvertGltfLevel(model, LevelImportOptions(), &imported, &error)) << error;
+  const std::string level = "mods/MyZone/Data/Levels/TestZone/Act1.lmf";
+  WriteTestFile(level, std::string());
+  ASSERT_TRUE(WriteLevelImport(imported, level, &error)) << error;
+  WriteTestFile("mods/MyZone/mod.ini", modIni);
+  WriteTestFile("mods/modconfig.ini", modConfig);
+
+  InitMods();
+  LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
+  EXPECT_EQ(LevelModel.rows, 4) << "the game did not load the mod's level";
+  EXPECT_EQ(LevelModel.layerCount, 2);
+  ReleaseLevelModel(&LevelModel);
 }

@@ -136,13 +136,13 @@ TEST_F(KeltoDataTool, BadInputGivesOneClearLineAndStatus1) {
     ASSERT_TRUE(SaveTestGlb(model, "index.glb"));
   }
   {
-    SkinnedSceneSpec spec;
-    spec.joints = 37;
-    ASSERT_TRUE(SaveTestGlb(MakeSkinnedScene(spec), "bones.glb"));
-    spec.joints = 2;
-    spec.animations = 2;
-    spec.keys = 60;
-    ASSERT_TRUE(SaveTestGlb(MakeSkinnedScene(spec), "keys.glb"));
+    SkinnedScenePlan plan;
+    plan.joints = 37;
+    ASSERT_TRUE(SaveTestGlb(MakeSkinnedScene(plan), "bones.glb"));
+    plan.joints = 2;
+    plan.animations = 2;
+    plan.keys = 60;
+    ASSERT_TRUE(SaveTestGlb(MakeSkinnedScene(plan), "keys.glb"));
   }
   {
     // A picture whose buffer view reaches far past the end of the file's data.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool ParseOptions(int argc, char** argv, int first, const std::vector<OptionSpec>& specs, ParsedOptions* out,
+bool ParseOptions(int argc, char** argv, int first, const std::vector<OptionRule>& rules, ParsedOptions* out,
                   std::string* error) {
   bool optionsEnded = false;
   for (int i = first; i < argc; ++i) {
@@ -21,24 +21,24 @@ bool ParseOptions(int argc, char** argv, int first, const std::vector<OptionSpec
     size_t equals = argument.find('=');
     bool hasInline = argument.compare(0, 2, "--") == 0 && equals != std::string::npos;
     if (hasInline) name = argument.substr(0, equals), inlineValue = argument.substr(equals + 1);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs)
-      if (name == s.name) spec = &s;
-    if (!spec) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& r : rules)
+      if (name == r.name) rule = &r;
+    if (!rule) {
       *error = "unknown option " + name;
       return false;
     }
     std::vector<std::string> values;
     if (hasInline) {
-      if (spec->values != 1) {
-        *error = name + (spec->values == 0 ? " takes no value" : " takes its values as separate arguments");
+      if (rule->values != 1) {
+        *error = name + (rule->values == 0 ? " takes no value" : " takes its values as separate arguments");
         return false;
       }
       values.push_back(inlineValue);
     } else {
-      for (int v = 0; v < spec->values; ++v) {
+      for (int v = 0; v < rule->values; ++v) {
         if (i + 1 >= argc) {
-          *error = name + " needs " + (spec->values == 1 ? "a value" : std::to_string(spec->values) + " values");
+          *error = name + " needs " + (rule->values == 1 ? "a value" : std::to_string(rule->values) + " values");
           return false;
         }
         values.push_back(argv[++i]);

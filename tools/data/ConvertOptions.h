@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;  // with its dashes: "--model"
   int values;        // how many values follow it (0 for a switch)
 };
@@ -19,7 +19,7 @@ struct ParsedOptions {
 };
 
 // False with a message for the user when an option is unknown or lacks its values.
-bool ParseOptions(int argc, char** argv, int first, const std::vector<OptionSpec>& specs, ParsedOptions* out,
+bool ParseOptions(int argc, char** argv, int first, const std::vector<OptionRule>& rules, ParsedOptions* out,
                   std::string* error);
 
 // Strict number readers for option values: the whole text, finite.

@@ -173,17 +173,17 @@ int RunImport(int argc, char** argv) {
   }
   if (argc < 2) return ReportUsage("import needs a kind: level, model or animation", kUsage);
   const std::string kind = argv[1];
-  std::vector<OptionSpec> specs = {{"--crease", 1}, {"--help", 0}, {"-h", 0}};
+  std::vector<OptionRule> rules = {{"--crease", 1}, {"--help", 0}, {"-h", 0}};
   if (kind == "level") {
-    specs.push_back({"--origin", 2});
+    rules.push_back({"--origin", 2});
   } else if (kind == "animation") {
-    for (const char* name : {"--model", "--map", "--rate", "--speed", "--loop"}) specs.push_back({name, 1});
+    for (const char* name : {"--model", "--map", "--rate", "--speed", "--loop"}) rules.push_back({name, 1});
   } else if (kind != "model") {
     return ReportUsage("import makes a level, a model or an animation, not '" + kind + "'", kUsage);
   }
   ParsedOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, 2, specs, &options, &error)) return ReportUsage(error, kUsage);
+  if (!ParseOptions(argc, argv, 2, rules, &options, &error)) return ReportUsage(error, kUsage);
   if (options.Has("--help") || options.Has("-h")) {
     std::fputs(kUsage, stdout);
     return 0;
