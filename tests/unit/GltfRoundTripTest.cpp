@@ -346,3 +346,32 @@ TEST_F(GltfRoundTrip, ExportsFaceTheWayGltfExpectsAndShowTheirPictures) {
     EXPECT_EQ(gltf.images[n].mimeType, "image/png");
   }
 }
+
+TEST_F(GltfRoundTrip, ResampledAnimationTakesItsSpeedFromItsKeys) {
+  // As a modelling program that samples every frame at 24 a second writes it
+  // back: the kept speed no longer fits the keys, so it comes from them.
+  std::vector<uint8_t> aniBytes = ReadBytes(BakedData() + "/Characters/Dravo.ani");
+  std::vector<uint8_t> modelBytes = ReadBytes(BakedData() + "/Characters/Dravo.tmf");
+  static Animator original;
+  TMF model = {};
+  AnimationNames names;
+  ASSERT_TRUE(ReadAnimation(&original, aniBytes.data(), aniBytes.size()));
+  ASSERT_TRUE(ReadAnimationNames(aniBytes, &names));
+  ASSERT_TRUE(ReadModel(&model, modelBytes.data(), modelBytes.size()));
+  tinygltf::Model gltf;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(ExportAnimationToGltf(original, names, model, "Dravo", {}, &gltf, &notes, &error)) << error;
+  AnimationImportOptions options;
+  options.map = {{"2_Run", 2}};
+  options.rate = 24.0;
+  AnimationImport imported;
+  ASSERT_TRUE(ConvertGltfAnimation(gltf, options, &imported, &error)) << error;
+  // Run: 6 keys at speed 60 last 5 x 4/60 s = 1/3 s, so 9 keys at 24 a second, speed 4 x 24.
+  const AnimationEntrySource& run = imported.animation.animations[2];
+  EXPECT_EQ(run.frames.size(), 9u);
+  EXPECT_EQ(run.speed, 96);
+  EXPECT_EQ(run.loopFrame, 0);
+  ReleaseModel(&model);
+  ReleaseAnimation(&original);
+}

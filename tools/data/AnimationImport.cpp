@@ -421,12 +421,24 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
     }
 
     int speed = kDefaultSpeed, loop = 0;
+    double step = 0.0;
     if (times.size() > 1) {
-      double step = (times.back() - times.front()) / double(times.size() - 1);
+      step = (times.back() - times.front()) / double(times.size() - 1);
       speed = int(std::lround(std::fmin(std::fmax(kSpeedSeconds / step, 1.0), 255.0)));
     }
-    FindExtra(gltfAnimation.extras, "speed", &speed);
-    FindExtra(gltfAnimation.extras, "loopFrame", &loop);
+    // kelto-data's export keeps the game's speed and loop frame. They hold
+    // while the keys are the exported ones; once a program has sampled the
+    // animation anew, the loop frame is found again at the same time.
+    int keptSpeed, keptLoop, keptKeys;
+    bool kept = FindExtra(gltfAnimation.extras, "speed", &keptSpeed) &&
+                FindExtra(gltfAnimation.extras, "loopFrame", &keptLoop) &&
+                FindExtra(gltfAnimation.extras, "keyFrames", &keptKeys);
+    if (kept && size_t(keptKeys) == times.size()) {
+      speed = keptSpeed, loop = keptLoop;
+    } else if (kept && step > 0.0 && keptSpeed > 0) {
+      loop = int(std::lround(keptLoop * (kSpeedSeconds / keptSpeed) / step));
+      loop = std::min(loop, int(times.size()) - 1);
+    }
     int value;
     if (FindOptionFor(options.speeds, gltfAnimation.name, number, &value)) speed = value;
     if (FindOptionFor(options.loops, gltfAnimation.name, number, &value)) loop = value;

@@ -287,6 +287,7 @@ bool ExportAnimationToGltf(const Animator& animator, const AnimationNames& names
     tinygltf::Value::Object extras;
     extras["speed"] = tinygltf::Value(int(entry.speed));
     extras["loopFrame"] = tinygltf::Value(int(entry.loopFrame));
+    extras["keyFrames"] = tinygltf::Value(int(entry.frameCount));
     animation.extras = tinygltf::Value(extras);
     std::vector<float> times(entry.frameCount);
     for (int k = 0; k < entry.frameCount; ++k) times[k] = float(k * GetKeySeconds(entry.speed));
