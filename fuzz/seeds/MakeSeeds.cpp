@@ -11,9 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "AnimationImport.h"
+#include "Export.h"
+#include "Gltf.h"
+#include "GltfScene.h"
+#include "LevelImport.h"
+#include "ModelImport.h"
 #include "assets/Reader.h"
 #include "assets/Writer.h"
 #include "config/Ini.h"
+
+// The seeds' pictures are small PNGs written here.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace {
 
@@ -136,6 +147,93 @@ void MakeAnimationSeeds() {
   }
 }
 
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// Saves a glTF scene made by kelto-data's own export, after checking that its
+// import path takes it back.
+void SaveGltfSeed(const std::string& path, const tinygltf::Model& model, const char* kind) {
+  std::string error;
+  if (!SaveGltfFile(model, path, &error)) {
+    fprintf(stderr, "MakeSeeds: %s\n", error.c_str());
+    failed = true;
+    return;
+  }
+  tinygltf::Model read;
+  std::vector<uint8_t> bytes;
+  FILE* file = fopen(path.c_str(), "rb");
+  for (int c; file && (c = fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  if (file) fclose(file);
+  bool taken = LoadGltfMemory(bytes.data(), bytes.size(), &read, &error);
+  if (taken && kind[0] == 'l') {
+    LevelImport level;
+    taken = ConvertGltfLevel(read, LevelImportOptions(), &level, &error);
+  } else if (taken && kind[0] == 'm') {
+    ModelImport single;
+    taken = ConvertGltfModel(read, ModelImportOptions(), -1, &single, &error);
+  } else if (taken) {
+    AnimationImport animation;
+    taken = ConvertGltfAnimation(read, AnimationImportOptions(), &animation, &error);
+  }
+  if (!taken) {
+    fprintf(stderr, "MakeSeeds: the import refuses the %s seed: %s\n", kind, error.c_str());
+    failed = true;
+  }
+}
+
+void MakeGltfSeeds() {
+  std::string folder = MakeFolder("GltfImportFuzz");
+  std::vector<uint8_t> png;
+  const uint8_t pixels[4 * 3] = {200, 80, 40, 40, 200, 80, 80, 40, 200, 250, 250, 250};
+  stbi_write_png_to_func(AppendBytes, &png, 2, 2, 3, pixels, 6);
+
+  VertexNormal vertices[6] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0), Vertex(0, 0, 1, 0, 1, 0),
+                              Vertex(1, 0, 1, 0, 1, 0), Vertex(0, 2, 0, 0, 0, -1), Vertex(1, 2, 0, 0, 0, -1)};
+  uint16_t indices[9] = {0, 2, 1, 1, 2, 3, 0, 1, 4};
+  TMF model = {vertices, 6, indices, 9};
+  tinygltf::Model gltf;
+  ExportModelToGltf(model, "Quad", png, &gltf);
+  SaveGltfSeed(folder + "model.glb", gltf, "model");
+
+  // A level of 2 x 2 cells and two layers, one showing a picture; as .glb and as .gltf text.
+  LevelSource grid;
+  grid.layerCount = 2;
+  grid.columns = 2;
+  grid.rows = 2;
+  grid.originX = -50.0f;
+  grid.layerTexture[1] = 7;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c)
+      for (int l = 0; l < 2; ++l) grid.blocks.push_back(Triangle(-50.0f + 50.0f * c + 20.0f * l, 10.0f * r + l, 1.0f));
+  std::vector<uint8_t> pictures[6];
+  pictures[0] = png;
+  ExportLevelToGltf(grid, "Grid", pictures, &gltf);
+  SaveGltfSeed(folder + "level.glb", gltf, "level");
+  SaveGltfSeed(folder + "level.gltf", gltf, "level");
+
+  // The animation seed of AnimationFuzz, with the model it poses.
+  AnimationSource source;
+  source.keyFrameCount = 2;
+  source.nodes = {AnimationNodeSource{"Root", {0.0f, 1.0f, 2.0f}, {0, 1, 2}, {90, -90, 0, 45, 0, -180}},
+                  AnimationNodeSource{"Arm", {-1.5f, 2.0f, 0.25f}, {3, 4}, {-1, 1, 30, 0, 0, 0}}};
+  source.skinList = {SKIN_CHAIN_MODE, 1, 0, SKIN_CHAIN_MODE};
+  source.animations = {AnimationEntrySource{"Walk", 24, 1, {0, 1, 1, 0}}, AnimationEntrySource{"Stand", 240, 0, {1}}};
+  std::vector<uint8_t> bytes;
+  WriteAnimation(&bytes, &source);
+  AnimationNames names;
+  std::vector<std::string> notes;
+  std::string error;
+  if (!ReadAnimation(&checkAnimator, bytes.data(), bytes.size()) || !ReadAnimationNames(bytes, &names) ||
+      !ExportAnimationToGltf(checkAnimator, names, model, "Quad", png, &gltf, &notes, &error)) {
+    Refused("glTF animation");
+  } else {
+    SaveGltfSeed(folder + "animation.glb", gltf, "animation");
+  }
+  ReleaseAnimation(&checkAnimator);
+}
+
 void MakeIniSeeds() {
   std::string folder = MakeFolder("IniFuzz");
   // settings.ini as the game writes it.
@@ -220,5 +318,6 @@ int main(int argc, char** argv) {
   MakeIniSeeds();
   MakeMenuSeeds();
   MakeModDiscoverySeeds();
+  MakeGltfSeeds();
   return failed ? 1 : 0;
 }

@@ -15,6 +15,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"check", RunCheck, "check PATH...   whether the game would load the data files under PATH, and why not"},
+    {"export", RunExport, "export FILE OUT.glb   a game file (.tmf, .lmf, .ani) as glTF 2.0 for Blender"},
+    {"import", RunImport, "import level|model|animation IN OUT   a level, model or animation from glTF 2.0"},
 };
 
 void PrintOverview(FILE* out) {
