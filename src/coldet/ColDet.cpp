@@ -17,6 +17,10 @@
 //   Bullet's float arithmetic.
 // - Bullet crashes on an empty mesh, so a model without triangles builds
 //   nothing and never hits.
+// - finalize only measures the model's box; Bullet's tree is built by the
+//   first query that gets past the box. A level makes one model per cell and
+//   the floor test only ever reaches the cells the player comes near, so the
+//   trees of the rest are never paid for, at start-up or later.
 #include "coldet/ColDet.h"
 
 #include <cmath>
@@ -89,13 +93,16 @@ class ColDetModel : public CollisionModel3D {
     delete mesh;
     shape = nullptr;
     mesh = nullptr;
+    measured = false;
   }
+  void BuildTree();
 
   btTriangleIndexVertexArray* mesh = nullptr;  // must outlive shape
   btBvhTriangleMeshShape* shape = nullptr;
   float boxMin[3] = {0, 0, 0};
   float boxMax[3] = {0, 0, 0};
   double margin = 0.0;  // world units
+  bool measured = false;  // box and margin hold for the triangles added so far
 
   bool hasHit = false;
   float hitPoint[3] = {0, 0, 0};
@@ -180,7 +187,7 @@ void ColDetModel::addTriangle(const float* v1, const float* v2, const float* v3)
 }
 
 void ColDetModel::finalize() {
-  if (shape || triangleCount == 0) return;
+  if (measured || triangleCount == 0) return;
   double scale = 0.0;
   for (int axis = 0; axis < 3; axis++) {
     boxMin[axis] = boxMax[axis] = vertices[axis];
@@ -192,6 +199,10 @@ void ColDetModel::finalize() {
     scale = std::fmax(scale, std::fmax(std::fabs(boxMin[axis]), std::fabs(boxMax[axis])));
   }
   margin = kRelativeMargin * (1.0 + scale);
+  measured = true;
+}
+
+void ColDetModel::BuildTree() {
   mesh = new btTriangleIndexVertexArray(triangleCount, indices, 3 * sizeof(int), 3 * triangleCount,
                                         vertices, 3 * sizeof(float));
   shape = new btBvhTriangleMeshShape(mesh, true);
@@ -201,7 +212,7 @@ bool ColDetModel::rayCollision(const float origin[3], const float direction[3], 
                                float segmin, float segmax) {
   hasHit = false;
   if (triangleCount == 0) return false;
-  if (!shape) finalize();
+  finalize();
 
   // Measure s from the segment's start towards its end, so the reversed
   // search and the forward one are the same search.
@@ -238,6 +249,7 @@ bool ColDetModel::rayCollision(const float origin[3], const float direction[3], 
                  (btScalar)(start[2] + sLow * dir[2]));
   btVector3 to((btScalar)(start[0] + sHigh * dir[0]), (btScalar)(start[1] + sHigh * dir[1]),
                (btScalar)(start[2] + sHigh * dir[2]));
+  if (!shape) BuildTree();
   RaySearch search(this, from, to);
   for (int i = 0; i < 3; i++) {
     search.start[i] = start[i];
