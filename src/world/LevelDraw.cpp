@@ -125,9 +125,8 @@ static void FindDrawSpan(float delta, uint16_t count, int* first, float* limit) 
 // 4. The remaining cells are drawn blended in the plain order.
 // 5. A cell faded out entirely changes no colour, only depth. When every
 //    visible cell lies nearer the eye than its nearest point, its depth hides
-//    no cell, so it goes last, writing depth alone (without texture or
-//    colour): the player and objects drawn after the level are hidden by it
-//    as they were.
+//    no cell, so it goes last; drawn all the same, it hides the player and
+//    objects drawn after the level as it did.
 // Moving an opaque cell ahead is safe only when no cell of step 4 lies in
 // front of it: along one pixel's ray from the eye depth grows with the
 // distance from the eye, so an opaque cell goes first only when its farthest
@@ -144,13 +143,13 @@ struct VisibleCell {
   float farthest;  // greatest distance from the eye to one of its vertices
   uint8_t layer;
   uint8_t kind;
-  uint8_t pass;  // PASS_EARLY, PASS_BLENDED or PASS_DEPTH
+  uint8_t pass;  // PASS_EARLY, PASS_BLENDED or PASS_LAST
 };
 
 enum CellPass : uint8_t {
   PASS_EARLY,    // opaque, before the sky, without blending
   PASS_BLENDED,  // after the sky, in the plain order
-  PASS_DEPTH,    // faded out, last, depth alone
+  PASS_LAST,     // faded out and behind everything else, last
 };
 
 // The window spans at most 25 x 25 cells a layer.
@@ -168,8 +167,7 @@ struct LevelView {
   bool planeUsed[6];
   Vector3D eye;        // where the pixels' rays start, in world space
   bool reorder;        // the steps above keep the picture
-  bool alphaTestOn;    // the alpha test is enabled
-  bool alphaPassesAll; // ... or not, but every fragment passes it
+  bool alphaTestOpen;  // the alpha test is on but lets every fragment through
 };
 
 // Whether the depth, blend and texture state are the plain ones the order
@@ -191,8 +189,8 @@ static bool CheckReorderState(LevelView* view) {
   glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
   glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
   glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
-  view->alphaTestOn = glIsEnabled(GL_ALPHA_TEST);
-  view->alphaPassesAll = !view->alphaTestOn || alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0);
+  view->alphaTestOpen =
+      glIsEnabled(GL_ALPHA_TEST) && (alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0));
   return depthFunc == GL_LESS && depthMask == GL_TRUE && envMode == GL_MODULATE && glIsEnabled(GL_BLEND) &&
          source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
          destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
@@ -203,7 +201,7 @@ static bool CheckReorderState(LevelView* view) {
 static void ReadLevelView(LevelView* view) {
   float mv[16], p[16], c[16];
   view->eye = {0, 0, 0};
-  view->alphaTestOn = view->alphaPassesAll = false;
+  view->alphaTestOpen = false;
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);
   glGetFloatv(GL_PROJECTION_MATRIX, p);
   // c = p x mv, column-major: row i of c maps a world point to clip coordinate i.
@@ -403,20 +401,17 @@ static int GatherVisibleCells(const LevelView& view) {
 static float WithDepthRoom(float distance) { return distance * 1.001f + 0.5f; }
 
 // Gives each cell its pass; returns how many go first, their indices in
-// EarlyCells, nearest first in each layer, and in *depthOnly how many go last.
-static int PlanCellOrder(const LevelView& view, int count, int* depthOnly) {
-  *depthOnly = 0;
+// EarlyCells, nearest first in each layer.
+static int PlanCellOrder(int count) {
   float visibleFar = 0;
   for (int i = 0; i < count; i++)
     if (VisibleCells[i].kind != CELL_CLEAR) visibleFar = std::fmax(visibleFar, VisibleCells[i].farthest);
   float blendedNear = INFINITY;
   for (int i = 0; i < count; i++) {
     VisibleCell* cell = &VisibleCells[i];
-    // Writing depth alone stands for a fragment that the alpha test lets through.
-    if (cell->kind == CELL_CLEAR && cell->nearest > WithDepthRoom(visibleFar) && view.alphaPassesAll) {
-      cell->pass = PASS_DEPTH;
-      ++*depthOnly;
-    } else if (cell->kind != CELL_OPAQUE)
+    if (cell->kind == CELL_CLEAR && cell->nearest > WithDepthRoom(visibleFar))
+      cell->pass = PASS_LAST;
+    else if (cell->kind != CELL_OPAQUE)
       blendedNear = std::fmin(blendedNear, cell->nearest);
   }
   int early = 0;
@@ -504,7 +499,7 @@ static void DrawPass(int count, uint8_t pass) {
   for (int i = 0; i < count; i++) {
     const VisibleCell& cell = VisibleCells[i];
     if (cell.pass != pass) continue;
-    if (pass != PASS_DEPTH) UseLevelTexture(FindLayerTexture(cell.layer));
+    UseLevelTexture(FindLayerTexture(cell.layer));
     AddCellToBatch(cell.mesh);
   }
   FlushBatch();
@@ -517,13 +512,12 @@ void DrawLevelModel() {
   LevelView view;
   ReadLevelView(&view);
   int count = GatherVisibleCells(view);
-  int depthOnly = 0;
-  int early = view.reorder ? PlanCellOrder(view, count, &depthOnly) : 0;
+  int early = view.reorder ? PlanCellOrder(count) : 0;
 
   Batch.textureSet = false;
-  // An alpha test that lets every fragment through may as well be off, and
-  // off, the GL rejects hidden fragments before it samples their texture.
-  bool alphaTestOff = view.reorder && view.alphaTestOn && view.alphaPassesAll;
+  // An alpha test that lets every fragment through may as well be off; off,
+  // the GL rejects hidden fragments before it samples their texture.
+  bool alphaTestOff = view.reorder && view.alphaTestOpen;
   if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 0);
   if (early > 0) {
     SetRenderState(RENDER_ALPHABLEND, 0);
@@ -538,16 +532,7 @@ void DrawLevelModel() {
   DrawSky(early > 0);
   Batch.textureSet = false;  // the sky took the binding
   DrawPass(count, PASS_BLENDED);
-  if (depthOnly > 0) {
-    GLboolean mask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    SetRenderState(RENDER_ALPHABLEND, 0);
-    UseLevelTexture(nullptr);
-    DrawPass(count, PASS_DEPTH);
-    SetRenderState(RENDER_ALPHABLEND, 1);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-  }
+  DrawPass(count, PASS_LAST);
   // Leave the binding the plain order leaves: the last layer's texture.
   int last = LevelModel.cells && LevelModel.layerCount > 0 ? LevelModel.layerCount - 1 : 0;
   UseLevelTexture(FindLayerTexture(last));

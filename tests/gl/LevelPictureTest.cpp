@@ -37,7 +37,7 @@ namespace {
 // Triangle-list draws handed to the GL while CountingDraws is set, and the
 // state each was drawn with.
 struct DrawState {
-  bool blend, colourWrites, depthWrites;
+  bool blend, depthWrites;
   GLint depthFunc;
   int indices;
 };
@@ -54,12 +54,10 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
   static DrawFunction gl = (DrawFunction)dlsym(RTLD_NEXT, "glDrawElements");
   if (CountingDraws) {
     DrawState d;
-    GLboolean colour[4], depth;
-    glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+    GLboolean depth;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
     glGetIntegerv(GL_DEPTH_FUNC, &d.depthFunc);
     d.blend = glIsEnabled(GL_BLEND);
-    d.colourWrites = colour[0];
     d.depthWrites = depth;
     d.indices = count;
     Draws.push_back(d);
@@ -357,8 +355,7 @@ int CountTriangles(const std::vector<DrawState>& draws) {
 // In the game's own views the shortcuts are taken, not just allowed: fewer
 // triangles than the plain order (cells out of view left out) in far fewer
 // draws, the opaque cells drawn first without blending, then the sky behind
-// them without writing depth, then blended cells, then cells faded out
-// entirely writing depth alone.
+// them without writing depth, then blended cells.
 TEST_F(LevelPicture, GameViewsTakeTheShortcuts) {
   struct View {
     Vector3D eye, target;
@@ -371,20 +368,17 @@ TEST_F(LevelPicture, GameViewsTakeTheShortcuts) {
     std::vector<DrawState> draws = RecordLevelDraws(DrawLevelModel);
     EXPECT_LT(CountTriangles(draws), CountTriangles(plain) * 3 / 4);
     EXPECT_LT(draws.size() * 10, plain.size());
-    size_t i = 0, opaque = 0, blended = 0, depthOnly = 0;
+    size_t i = 0, opaque = 0, blended = 0;
     for (; i < draws.size() && !draws[i].blend; i++) opaque++;
     ASSERT_LT(i, draws.size());
     EXPECT_EQ(draws[i].depthFunc, GL_LEQUAL) << "the sky after the opaque cells";
     EXPECT_FALSE(draws[i].depthWrites);
-    for (i++; i < draws.size() && draws[i].blend; i++) blended++;
-    for (; i < draws.size() && !draws[i].colourWrites; i++) depthOnly++;
+    for (i++; i < draws.size() && draws[i].blend && draws[i].depthWrites; i++) blended++;
     EXPECT_EQ(i, draws.size()) << "draws out of their passes";
     EXPECT_GT(opaque, 0u);
     EXPECT_GT(blended, 0u);
-    EXPECT_GT(depthOnly, 0u);
-    std::printf("%zu draws of %d triangles -> %zu draws of %d: %zu opaque, the sky, %zu blended, %zu depth only\n",
-                plain.size(), CountTriangles(plain), draws.size(), CountTriangles(draws), opaque, blended,
-                depthOnly);
+    std::printf("%zu draws of %d triangles -> %zu draws of %d: %zu opaque, the sky, %zu blended\n", plain.size(),
+                CountTriangles(plain), draws.size(), CountTriangles(draws), opaque, blended);
   }
 }
 
@@ -502,18 +496,16 @@ TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsBehindIt) {
   EXPECT_EQ(p.g, 0);
 }
 
-// Nothing of the level lies behind a red wall faded out entirely, so it
-// goes last and writes depth alone; it still hides a wall drawn behind it
-// after the level (as it hides distant rings), and the sky shows there.
-TEST_F(LevelOrder, FadedOutWallWithNothingBehindOnlyWritesDepth) {
+// Nothing of the level lies behind a red wall faded out entirely, so it may
+// go last, after the green one in front of it; it still hides a wall drawn
+// behind it after the level (as it hides distant rings), and the sky shows
+// there.
+TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
   LoadWalls({{40, 600}, {2, 100}});
   LookFrom(-450);  // 1050 units from the red wall, about 550 from the green one
   Pixel p = ExpectSameCentre();
   EXPECT_EQ(p.g, 255);
   EXPECT_EQ(CountLevelTriangles(), 4);
-  GLboolean mask[4];
-  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "colour writes left off";
 
   VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0}, {30, 30, 700, 0, 0, -1, 0, 1},
                             {60, -30, 700, 0, 0, -1, 1, 0}, {60, 30, 700, 0, 0, -1, 1, 1}};
