@@ -95,13 +95,24 @@ void BM_StartUpLoadMipmappedTexture(benchmark::State& state) {
 BENCHMARK(BM_StartUpLoadMipmappedTexture)->Unit(benchmark::kMillisecond);
 
 // Reading the default level from memory: checking, converting, and building
-// the collision grid, as LoadLevelModel does after reading the file.
+// the collision grid, as LoadLevelModel does after reading the file. The
+// first read of the process fills fresh memory, as the game's only read does;
+// its CPU time is the counter first_cpu_ms (run this benchmark alone for it).
 void BM_StartUpReadLevel(benchmark::State& state) {
   FileInfo file;
   if (!LoadWholeFile(kLevelFile, &file)) {
     state.SkipWithError("no run folder");
     return;
   }
+  static double firstCpu = -1;
+  if (firstCpu < 0) {
+    double before = ReadProcessCpu();
+    LMF level;
+    ReadLevelModel(&level, file.data, (size_t)file.length);
+    firstCpu = ReadProcessCpu() - before;
+    ReleaseLevelModel(&level);
+  }
+  state.counters["first_cpu_ms"] = firstCpu * 1e3;
   for (auto _ : state) {
     LMF level;
     ReadLevelModel(&level, file.data, (size_t)file.length);
