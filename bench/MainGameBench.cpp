@@ -3,12 +3,14 @@
 // hidden window with the GL's work finished inside the measured time, and
 // whole frames as the game runs them (ProcessMainGame, FlipScreen without
 // vsync) with the frame rate, the triangles the GL was given and the level's
-// share of them.
+// share of them. process_cpu_ms is the CPU time of every thread per frame;
+// bench/frames compares the same for the real game with a floor program.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,13 @@
 namespace {
 
 uint8_t BenchKeys[512];
+
+// CPU time of the whole process, every thread (llvmpipe renders on workers).
+double ReadProcessCpu() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 
 // A running player on the level: up held, turning left now and then.
 void PrepareRunningGame() {
@@ -86,10 +95,13 @@ void BM_DrawMainGameGfx(benchmark::State& state) {
   PrepareRunningGame();
   for (int i = 0; i < 300; i++) StepMainGame();  // out onto the open level
   bool finishGL = state.range(0) != 0;
+  double cpu = ReadProcessCpu();
   for (auto _ : state) {
     DrawMainGameGfx();
     if (finishGL) glFinish();
   }
+  glFinish();
+  state.counters["process_cpu_ms"] = 1e3 * (ReadProcessCpu() - cpu) / (double)state.iterations();
 }
 // 0: the CPU side (recolouring, culling, issuing the draws); 1: with the GL's rendering.
 BENCHMARK(BM_DrawMainGameGfx)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -205,6 +217,7 @@ void BM_MainGameFrame(benchmark::State& state) {
   }
   TriangleSampler triangles;
   double loadBefore = LoadAverage();
+  double cpu = ReadProcessCpu();
   int frame = 0;
   for (auto _ : state) {
     BenchKeys[SDL_SCANCODE_LEFT] = (frame / 120) % 2;
@@ -214,6 +227,7 @@ void BM_MainGameFrame(benchmark::State& state) {
     if (sample) triangles.End();
   }
   glFinish();
+  state.counters["process_cpu_ms"] = 1e3 * (ReadProcessCpu() - cpu) / (double)state.iterations();
   glDisable(GL_SCISSOR_TEST);
   LevelModel.layerCount = layers;
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

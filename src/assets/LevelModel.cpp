@@ -6,8 +6,11 @@
 // remain and each index against its block's vertex count. Only a file that
 // passes is built, so a refused file leaves the level exactly as empty as a
 // missing one, and the grid's users never meet a half-built level.
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "assets/Reader.h"
@@ -107,14 +110,54 @@ uint32_t BakeGrey(float shade) {
   return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
 }
 
+// The whole level lives in one block of memory: the cells table, its row
+// tables, the cell records, and every mesh block's vertices (with room for
+// one more), brightness values and indices, one after the other. Filling a
+// fresh level touched thousands of new pages one fault at a time, which took
+// most of the level's loading time; one large block can be asked for in huge
+// pages instead, and is one allocation rather than tens of thousands.
+struct LevelStorage {
+  uint8_t* next;  // where the next piece goes
+};
+
+// Bytes of a piece, rounded up so that every piece starts 8-byte aligned.
+size_t RoundPiece(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+
+void* TakePiece(LevelStorage* storage, size_t bytes) {
+  void* piece = storage->next;
+  storage->next += RoundPiece(bytes);
+  return piece;
+}
+
+size_t MeasureBlockStorage(uint16_t vertexCount, uint16_t indexCount) {
+  return RoundPiece(sizeof(VertexColour) * (vertexCount + 1)) + RoundPiece(sizeof(float) * vertexCount) +
+         RoundPiece(sizeof(uint16_t) * indexCount);
+}
+
+const size_t kHugePage = 2 << 20;
+
+// A block of bytes for a level; large ones in whole huge pages where the
+// system offers them (it may not; the block is the same either way).
+uint8_t* AllocateLevelStorage(size_t bytes) {
+  if (bytes < kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
+  size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+  if (block) madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint8_t*>(block);
+}
+
 // Reads one checked mesh block into mesh, baking brightness from the normals,
 // and adds its triangles to the cell's collision model.
-void ReadMeshBlock(ByteCursor* cursor, LCellMesh* mesh, CollisionModel3D* collision) {
+void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, CollisionModel3D* collision) {
   ReadU16(cursor, &mesh->vertexCount);
-  mesh->vertices = new VertexColour[mesh->vertexCount + 1]();
-  mesh->shade = new float[mesh->vertexCount];
+  mesh->vertices = static_cast<VertexColour*>(TakePiece(storage, sizeof(VertexColour) * (mesh->vertexCount + 1)));
+  mesh->shade = static_cast<float*>(TakePiece(storage, sizeof(float) * mesh->vertexCount));
+  mesh->vertices[mesh->vertexCount] = VertexColour{};
   for (int i = 0; i < mesh->vertexCount; ++i) {
     VertexColour& v = mesh->vertices[i];
+    v.unused0 = v.unused1 = 0;
     float nx, ny, nz;
     ReadFloat(cursor, &v.x);
     ReadFloat(cursor, &v.y);
@@ -130,18 +173,12 @@ void ReadMeshBlock(ByteCursor* cursor, LCellMesh* mesh, CollisionModel3D* collis
     mesh->shade[i] = shade;
   }
   ReadU16(cursor, &mesh->indexCount);
-  mesh->indices = new uint16_t[mesh->indexCount];
+  mesh->indices = static_cast<uint16_t*>(TakePiece(storage, sizeof(uint16_t) * mesh->indexCount));
   for (int i = 0; i < mesh->indexCount; ++i) ReadU16(cursor, &mesh->indices[i]);
   for (int j = 0; j + 2 < mesh->indexCount; j += 3) {
     collision->addTriangle(&mesh->vertices[mesh->indices[j]].x, &mesh->vertices[mesh->indices[j + 1]].x,
                            &mesh->vertices[mesh->indices[j + 2]].x);
   }
-}
-
-void FreeCellMesh(LCellMesh* mesh) {
-  delete[] mesh->vertices;
-  delete[] mesh->shade;
-  delete[] mesh->indices;
 }
 
 }  // namespace
@@ -178,10 +215,27 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
 
   LCollision = new CollisionModel3D**[header.rows];
   for (int r = 0; r < header.rows; ++r) LCollision[r] = new CollisionModel3D*[header.columns]();
-  level->cells = new LCellMesh**[header.layerCount];
+
+  // The level's one block of memory, measured from the checked blocks; the
+  // cells table starts it, so freeing the table frees the level.
+  size_t bytes = RoundPiece(sizeof(LCellMesh**) * header.layerCount) +
+                 RoundPiece(sizeof(LCellMesh*) * header.rows) * header.layerCount +
+                 RoundPiece(sizeof(LCellMesh) * header.columns) * header.rows * header.layerCount;
+  cursor.position = blocksStart;
+  for (int b = 0; b < cellCount * header.layerCount; ++b) {
+    uint16_t vertexCount, indexCount;
+    ReadU16(&cursor, &vertexCount);
+    SkipBytes(&cursor, vertexCount * kFileVertexSize);
+    ReadU16(&cursor, &indexCount);
+    SkipBytes(&cursor, size_t(indexCount) * 2);
+    bytes += MeasureBlockStorage(vertexCount, indexCount);
+  }
+  LevelStorage storage = {AllocateLevelStorage(bytes)};
+  level->cells = static_cast<LCellMesh***>(TakePiece(&storage, sizeof(LCellMesh**) * header.layerCount));
   for (int l = 0; l < header.layerCount; ++l) {
-    level->cells[l] = new LCellMesh*[header.rows];
-    for (int r = 0; r < header.rows; ++r) level->cells[l][r] = new LCellMesh[header.columns]();
+    level->cells[l] = static_cast<LCellMesh**>(TakePiece(&storage, sizeof(LCellMesh*) * header.rows));
+    for (int r = 0; r < header.rows; ++r)
+      level->cells[l][r] = static_cast<LCellMesh*>(TakePiece(&storage, sizeof(LCellMesh) * header.columns));
   }
 
   // Blocks lie row by row, column by column, layer by layer; every layer of a
@@ -191,7 +245,8 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
     for (int c = 0; c < header.columns; ++c) {
       CollisionModel3D* collision = newCollisionModel3D(false);
       LCollision[r][c] = collision;
-      for (int l = 0; l < header.layerCount; ++l) ReadMeshBlock(&cursor, &level->cells[l][r][c], collision);
+      for (int l = 0; l < header.layerCount; ++l)
+        ReadMeshBlock(&cursor, &storage, &level->cells[l][r][c], collision);
       collision->finalize();
     }
   }
@@ -209,14 +264,7 @@ void LoadLevelModel(LMF* level, const char* path) {
 }
 
 void ReleaseLevelModel(LMF* level) {
-  for (int l = 0; level->cells && l < level->layerCount; ++l) {
-    for (int r = 0; r < level->rows; ++r) {
-      for (int c = 0; c < level->columns; ++c) FreeCellMesh(&level->cells[l][r][c]);
-      delete[] level->cells[l][r];
-    }
-    delete[] level->cells[l];
-  }
-  delete[] level->cells;
+  std::free(level->cells);  // the level's one block of memory
   if (LCollision) {
     for (int r = 0; r < level->rows; ++r) {
       for (int c = 0; c < level->columns; ++c) delete LCollision[r][c];

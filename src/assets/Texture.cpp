@@ -38,6 +38,38 @@ bool ReadTexture(const uint8_t* data, size_t length, int* width, int* height) {
   return true;
 }
 
+static bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Uploads levels 1 and on of a power-of-two picture, each halving the one
+// before in place: every 2 x 2 block becomes the rounded mean of its two
+// rounded row means, the same arithmetic as the GL's own generation here
+// (a linear blit), so the chain is the same to the byte. Building it here
+// spares the GL from compiling a blit program at start-up, which took longer
+// than all the level textures together.
+static void UploadMipmapChain(int width, int height, uint8_t* pixels) {
+  for (int level = 1; width > 1 || height > 1; level++) {
+    int halfWidth = width > 1 ? width / 2 : 1, halfHeight = height > 1 ? height / 2 : 1;
+    int stepX = width > 1 ? 4 : 0, stepY = height > 1 ? 4 * width : 0;
+    // Each output texel lies at or before the texels it reads, so the
+    // halving may overwrite the level it reads from as it goes.
+    for (int y = 0; y < halfHeight; y++) {
+      const uint8_t* row = pixels + (size_t)(height > 1 ? 2 * y : y) * width * 4;
+      uint8_t* out = pixels + (size_t)y * halfWidth * 4;
+      for (int x = 0; x < halfWidth; x++, out += 4) {
+        const uint8_t* a = row + (size_t)(width > 1 ? 2 * x : x) * 4;
+        for (int c = 0; c < 4; c++) {
+          int top = (a[c] + a[c + stepX] + 1) >> 1;
+          int bottom = (a[c + stepY] + a[c + stepY + stepX] + 1) >> 1;
+          out[c] = (uint8_t)((top + bottom + 1) >> 1);
+        }
+      }
+    }
+    width = halfWidth;
+    height = halfHeight;
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+}
+
 void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
   char buffer[PATH_BUFFER_SIZE];
   ClearLoadFailure();
@@ -66,9 +98,12 @@ void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
   *slot = texture;
   glGenTextures(1, &texture->id);
   glBindTexture(GL_TEXTURE_2D, texture->id);
-  // Asked for before the upload, so the GL derives the whole chain from level 0.
-  if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+  // Other sizes are left to the GL, asked for before the upload so that it
+  // derives the whole chain from level 0.
+  bool chainHere = mipmaps && IsPowerOfTwo(width) && IsPowerOfTwo(height);
+  if (mipmaps && !chainHere) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  if (chainHere) UploadMipmapChain(width, height, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   stbi_image_free(pixels);

@@ -17,7 +17,18 @@
 //   Bullet's float arithmetic.
 // - Bullet crashes on an empty mesh, so a model without triangles builds
 //   nothing and never hits.
+// - finalize only measures the model's box; Bullet's tree is built by the
+//   first query that gets past the box. A level makes one model per cell and
+//   the floor test only ever reaches the cells the player comes near, so the
+//   trees of the rest are never paid for, at start-up or later.
+// - A model fills an array of its own while triangles are added; finalize
+//   moves them into a store shared by all models, made of large chunks asked
+//   for in huge pages, and frees the array, which the next model then
+//   reuses. A level's grid holds a hundred thousand triangles, and copying
+//   them into fresh small pages one fault at a time took most of its loading.
 #include "coldet/ColDet.h"
+
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +51,53 @@ const double kRelativeMargin = 1e-5;
 const double kEdgeSlack = 1e-7;
 
 class ColDetModel;
+
+// A piece of the shared triangle store; freed when no model keeps triangles there.
+struct TriangleChunk {
+  float* floats;    // room for capacity floats
+  size_t capacity;
+  size_t used;
+  int models;       // models whose triangles lie here
+};
+
+const size_t kChunkFloats = (4 << 20) / sizeof(float);  // 4 MiB: two huge pages
+const size_t kHugePage = 2 << 20;
+TriangleChunk* CurrentChunk = nullptr;  // where the next model's triangles go
+
+TriangleChunk* AllocateChunk(size_t floats) {
+  size_t bytes = (floats * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage;
+  float* memory = static_cast<float*>(std::aligned_alloc(kHugePage, bytes));
+  if (!memory) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+  return new TriangleChunk{memory, bytes / sizeof(float), 0, 0};
+}
+
+// Room for count floats in the store, or null when none can be had.
+float* TakeFromStore(size_t count, TriangleChunk** chunk) {
+  if (!CurrentChunk || CurrentChunk->capacity - CurrentChunk->used < count) {
+    TriangleChunk* fresh = AllocateChunk(count > kChunkFloats ? count : kChunkFloats);
+    if (!fresh) return nullptr;
+    // The old chunk lives on while models keep triangles there.
+    if (CurrentChunk && CurrentChunk->models == 0) {
+      std::free(CurrentChunk->floats);
+      delete CurrentChunk;
+    }
+    CurrentChunk = fresh;
+  }
+  float* room = CurrentChunk->floats + CurrentChunk->used;
+  CurrentChunk->used += count;
+  CurrentChunk->models++;
+  *chunk = CurrentChunk;
+  return room;
+}
+
+void ReturnToStore(TriangleChunk* chunk) {
+  if (--chunk->models > 0 || chunk == CurrentChunk) return;
+  std::free(chunk->floats);
+  delete chunk;
+}
 
 // One query's search state; Bullet calls it for every triangle whose box the
 // segment meets.
@@ -67,8 +125,10 @@ class ColDetModel : public CollisionModel3D {
  public:
   ~ColDetModel() override {
     DropStructure();
-    std::free(vertices);
-    std::free(indices);
+    if (chunk)
+      ReturnToStore(chunk);
+    else
+      std::free(vertices);
   }
   void addTriangle(const float* v1, const float* v2, const float* v3) override;
   void finalize() override;
@@ -78,24 +138,33 @@ class ColDetModel : public CollisionModel3D {
   bool getCollidingTriangles(float t1[9], float t2[9], bool modelCoordinates) const override;
 
   // Nine floats a triangle, in the order added; Bullet reads them in place.
+  // Either an array of the model's own or, once finalized, a piece of the store.
   float* vertices = nullptr;
-  int* indices = nullptr;  // 0, 1, 2, ... : no vertex sharing, no duplicate search
   int triangleCount = 0;
   int capacity = 0;
+  TriangleChunk* chunk = nullptr;  // the store's chunk holding vertices, if any
 
  private:
   void DropStructure() {
     delete shape;
     delete mesh;
+    delete[] indices;
     shape = nullptr;
     mesh = nullptr;
+    indices = nullptr;
+    measured = false;
   }
+  void BuildTree();
+  void MoveToStore();
+  void LeaveStore();
 
+  int* indices = nullptr;  // 0, 1, 2, ... for the tree: no vertex sharing, no duplicate search
   btTriangleIndexVertexArray* mesh = nullptr;  // must outlive shape
   btBvhTriangleMeshShape* shape = nullptr;
   float boxMin[3] = {0, 0, 0};
   float boxMax[3] = {0, 0, 0};
   double margin = 0.0;  // world units
+  bool measured = false;  // box and margin hold for the triangles added so far
 
   bool hasHit = false;
   float hitPoint[3] = {0, 0, 0};
@@ -158,29 +227,26 @@ void ColDetModel::addTriangle(const float* v1, const float* v2, const float* v3)
   // margin that every query relies on: such a triangle is left out.
   for (int i = 0; i < 3; i++)
     if (!std::isfinite(v1[i]) || !std::isfinite(v2[i]) || !std::isfinite(v3[i])) return;
+  // Growing may move the arrays Bullet points into: a late triangle means
+  // the structure is built again before the next query.
+  DropStructure();
+  if (chunk) LeaveStore();
   if (triangleCount == capacity) {
     int grown = capacity < 16 ? 16 : (capacity > kMaxTriangles / 2 ? kMaxTriangles : capacity * 2);
     float* moreVertices = (float*)std::realloc(vertices, sizeof(float) * 9 * (size_t)grown);
     if (!moreVertices) return;
     vertices = moreVertices;
-    int* moreIndices = (int*)std::realloc(indices, sizeof(int) * 3 * (size_t)grown);
-    if (!moreIndices) return;
-    indices = moreIndices;
     capacity = grown;
   }
-  // Growing may move the arrays Bullet points into: a late triangle means
-  // the structure is built again before the next query.
-  DropStructure();
   float* out = vertices + 9 * triangleCount;
   std::memcpy(out, v1, 3 * sizeof(float));
   std::memcpy(out + 3, v2, 3 * sizeof(float));
   std::memcpy(out + 6, v3, 3 * sizeof(float));
-  for (int i = 0; i < 3; i++) indices[3 * triangleCount + i] = 3 * triangleCount + i;
   triangleCount++;
 }
 
 void ColDetModel::finalize() {
-  if (shape || triangleCount == 0) return;
+  if (measured || triangleCount == 0) return;
   double scale = 0.0;
   for (int axis = 0; axis < 3; axis++) {
     boxMin[axis] = boxMax[axis] = vertices[axis];
@@ -192,6 +258,36 @@ void ColDetModel::finalize() {
     scale = std::fmax(scale, std::fmax(std::fabs(boxMin[axis]), std::fabs(boxMax[axis])));
   }
   margin = kRelativeMargin * (1.0 + scale);
+  measured = true;
+  if (!chunk) MoveToStore();
+}
+
+void ColDetModel::MoveToStore() {
+  TriangleChunk* piece = nullptr;
+  float* room = TakeFromStore(9 * (size_t)triangleCount, &piece);
+  if (!room) return;  // the model keeps its own array
+  std::memcpy(room, vertices, sizeof(float) * 9 * (size_t)triangleCount);
+  std::free(vertices);
+  vertices = room;
+  capacity = triangleCount;
+  chunk = piece;
+}
+
+// Back into an array of the model's own, which can grow again.
+void ColDetModel::LeaveStore() {
+  if (!chunk) return;
+  float* own = static_cast<float*>(std::malloc(sizeof(float) * 9 * (size_t)(triangleCount > 0 ? triangleCount : 1)));
+  if (own) std::memcpy(own, vertices, sizeof(float) * 9 * (size_t)triangleCount);
+  ReturnToStore(chunk);
+  chunk = nullptr;
+  vertices = own;
+  capacity = own ? triangleCount : 0;
+  if (!own) triangleCount = 0;
+}
+
+void ColDetModel::BuildTree() {
+  indices = new int[3 * (size_t)triangleCount];
+  for (int i = 0; i < 3 * triangleCount; i++) indices[i] = i;
   mesh = new btTriangleIndexVertexArray(triangleCount, indices, 3 * sizeof(int), 3 * triangleCount,
                                         vertices, 3 * sizeof(float));
   shape = new btBvhTriangleMeshShape(mesh, true);
@@ -201,7 +297,7 @@ bool ColDetModel::rayCollision(const float origin[3], const float direction[3], 
                                float segmin, float segmax) {
   hasHit = false;
   if (triangleCount == 0) return false;
-  if (!shape) finalize();
+  finalize();
 
   // Measure s from the segment's start towards its end, so the reversed
   // search and the forward one are the same search.
@@ -238,6 +334,7 @@ bool ColDetModel::rayCollision(const float origin[3], const float direction[3], 
                  (btScalar)(start[2] + sLow * dir[2]));
   btVector3 to((btScalar)(start[0] + sHigh * dir[0]), (btScalar)(start[1] + sHigh * dir[1]),
                (btScalar)(start[2] + sHigh * dir[2]));
+  if (!shape) BuildTree();
   RaySearch search(this, from, to);
   for (int i = 0; i < 3; i++) {
     search.start[i] = start[i];

@@ -24,8 +24,9 @@ class CollisionModel3D {
   virtual ~CollisionModel3D() {}
   // Copies the three points (x, y, z floats each).
   virtual void addTriangle(const float* v1, const float* v2, const float* v3) = 0;
-  // Builds the acceleration structure; call once after the last addTriangle.
-  // (A triangle added later makes the next query build it again.)
+  // Readies the model for queries; call once after the last addTriangle.
+  // The search tree itself is built by the first query that reaches the
+  // model's box. (A triangle added later makes the next query build it again.)
   virtual void finalize() = 0;
   // Searches origin + t * direction for t from segmin to segmax (the search
   // runs the other way when segmax < segmin); t is measured in lengths of

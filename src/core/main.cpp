@@ -6,6 +6,7 @@
 #include "config/Userdata.h"
 #include "core/CommandLine.h"
 #include "core/KeltoEngine.h"
+#include "core/Pacing.h"
 #include "frontend/TitleScreen.h"
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
@@ -63,9 +64,8 @@ int main(int argc, char** argv) {
   FrameTicks = CalculateFrameTicks(Frequency, Settings.refreshRate);
   FrameNextTicks = SDL_GetPerformanceCounter();
 
-  // Busy-waits between frames: no sleep, so each frame starts within one
-  // pass of its deadline. The test comes after the frame, so a frame due in
-  // the pass that ends the game still runs.
+  // Each frame starts within one pass of its deadline. The test comes after
+  // the frame, so a frame due in the pass that ends the game still runs.
   while (GameRunning) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
       else if (GameMode == 1)
         ProcessMainGame();
     }
+    // Sleeps until about a millisecond before the next deadline; the passes
+    // in that last millisecond spin as before.
+    SleepBeforeFrame(SDL_GetPerformanceCounter(), FrameNextTicks, Frequency);
   }
 
   ReleaseInputDevice();

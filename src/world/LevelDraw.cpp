@@ -2,7 +2,11 @@
 // the sky around the eye, the level cells near the point 500 units ahead of
 // the camera (fading out with distance rather than cut off), the player and
 // the objects.
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
@@ -103,46 +107,436 @@ static void FindDrawSpan(float delta, uint16_t count, int* first, float* limit) 
     *limit = cell + 12.0f < (float)count ? cell + 12.0f : (float)count;
 }
 
-static void RecolourCell(LCellMesh* m) {
+// ---- The level's cells ----
+//
+// The picture is the one the plain order gives: the sky first without depth,
+// then every cell of the window, layer by layer, row by row, column by
+// column, blended over what is there, each vertex faded by its distance. That
+// order fills the sky under the whole level and blends every level pixel, so
+// the cells are drawn here in another order that leaves the same pixels:
+//
+// 1. A cell whose box lies wholly outside the GL's clip volume gives no pixel
+//    and is dropped; only the others are recoloured.
+// 2. Opaque cells (every vertex at full alpha, a texture without
+//    transparency) go first, without blending, nearest first in each layer:
+//    an opaque fragment replaces whatever lies under it.
+// 3. The sky follows at the far depth, testing depth but not writing it, so
+//    it fills exactly the pixels no opaque cell took, as it did before.
+// 4. The remaining cells are drawn blended in the plain order.
+// 5. A cell faded out entirely changes no colour, only depth. When every
+//    visible cell lies nearer the eye than its nearest point, its depth hides
+//    no cell, so it goes last; drawn all the same, it hides the player and
+//    objects drawn after the level as it did.
+// Moving an opaque cell ahead is safe only when no cell of step 4 lies in
+// front of it: along one pixel's ray from the eye depth grows with the
+// distance from the eye, so an opaque cell goes first only when its farthest
+// vertex is nearer the eye than the nearest point of every cell of step 4.
+// Any other depth or blend set-up, or a view without a perspective
+// projection, draws every cell in the plain order (still culled).
+
+enum CellKind : uint8_t { CELL_OPAQUE, CELL_FADING, CELL_CLEAR };
+
+// A cell of the window that the clip volume lets through, in plain order.
+struct VisibleCell {
+  LCellMesh* mesh;
+  float nearest;   // least distance from the eye to the cell's box
+  float farthest;  // greatest distance from the eye to one of its vertices
+  uint8_t layer;
+  uint8_t kind;
+  uint8_t pass;  // PASS_EARLY, PASS_BLENDED or PASS_LAST
+};
+
+enum CellPass : uint8_t {
+  PASS_EARLY,    // opaque, before the sky, without blending
+  PASS_BLENDED,  // after the sky, in the plain order
+  PASS_LAST,     // faded out and behind everything else, last
+};
+
+// The window spans at most 25 x 25 cells a layer.
+enum { VISIBLE_CELL_LIMIT = LEVEL_LAYER_LIMIT * 25 * 25 };
+static VisibleCell VisibleCells[VISIBLE_CELL_LIMIT];
+static int EarlyCells[VISIBLE_CELL_LIMIT];
+
+// A box this far outside a clip plane (world units) surely yields no pixel;
+// closer ones are drawn and left to the GL's own clipping.
+static const float kCullMargin = 0.1f;
+
+// What the frame's matrices and GL state allow.
+struct LevelView {
+  float planes[6][4];  // clip volume in world space, a.p + d >= 0 inside, (a, b, c) of unit length
+  bool planeUsed[6];
+  Vector3D eye;        // where the pixels' rays start, in world space
+  bool reorder;        // the steps above keep the picture
+  bool alphaTestOpen;  // the alpha test is on but lets every fragment through
+};
+
+// Whether the depth, blend and texture state are the plain ones the order
+// above relies on: depth less-than with writes, source-alpha blending, the
+// texture modulating the vertex colour.
+static bool CheckReorderState(LevelView* view) {
+  GLint depthFunc = 0, envMode = 0, source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0,
+        equationAlpha = 0, alphaFunc = 0;
+  GLboolean depthMask = GL_FALSE;
+  GLfloat alphaRef = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+  glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+  view->alphaTestOpen =
+      glIsEnabled(GL_ALPHA_TEST) && (alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0));
+  return depthFunc == GL_LESS && depthMask == GL_TRUE && envMode == GL_MODULATE && glIsEnabled(GL_BLEND) &&
+         source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
+         destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+}
+
+// Reads the matrices the cells are drawn with (world identity) from the GL
+// and derives the clip planes, the eye and whether the order may change.
+static void ReadLevelView(LevelView* view) {
+  float mv[16], p[16], c[16];
+  view->eye = {0, 0, 0};
+  view->alphaTestOpen = false;
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  // c = p x mv, column-major: row i of c maps a world point to clip coordinate i.
+  for (int col = 0; col < 4; col++)
+    for (int row = 0; row < 4; row++) {
+      float sum = 0;
+      for (int k = 0; k < 4; k++) sum += p[k * 4 + row] * mv[col * 4 + k];
+      c[col * 4 + row] = sum;
+    }
+  // Inside is -w <= x, y, z <= w: the planes w + x, w - x, w + y, ...
+  for (int i = 0; i < 6; i++) {
+    int axis = i / 2;
+    float sign = (i % 2) ? -1.0f : 1.0f;
+    float* plane = view->planes[i];
+    for (int k = 0; k < 4; k++) plane[k] = c[k * 4 + 3] + sign * c[k * 4 + axis];
+    float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    view->planeUsed[i] = length > 1e-6f && std::isfinite(length) && std::isfinite(plane[3]);
+    if (view->planeUsed[i])
+      for (int k = 0; k < 4; k++) plane[k] /= length;
+  }
+
+  // A perspective projection: clip w grows with view depth alone, so every
+  // pixel's ray starts at the point of view depth z0 where w is 0 (the
+  // device's projection puts it one unit behind the camera), and window
+  // depth grows along each of those rays.
+  bool affine = mv[3] == 0 && mv[7] == 0 && mv[11] == 0 && mv[15] == 1;
+  float det = mv[0] * (mv[5] * mv[10] - mv[9] * mv[6]) - mv[4] * (mv[1] * mv[10] - mv[9] * mv[2]) +
+              mv[8] * (mv[1] * mv[6] - mv[5] * mv[2]);
+  float z0 = p[11] > 0 ? -p[15] / p[11] : 0.0f;
+  bool perspective = p[3] == 0 && p[7] == 0 && p[11] > 0 && p[10] * z0 + p[14] < 0;
+  view->reorder = affine && perspective && std::fabs(det) > 1e-12f && std::isfinite(det) &&
+                  std::isfinite(z0) && CheckReorderState(view);
+  if (!view->reorder) return;
+  // The rays' start in the world: A^-1 ((0, 0, z0) - t), with A the upper
+  // 3 x 3 of the modelview and t its translation.
+  float inv[9] = {
+      (mv[5] * mv[10] - mv[9] * mv[6]) / det,  -(mv[4] * mv[10] - mv[8] * mv[6]) / det,
+      (mv[4] * mv[9] - mv[8] * mv[5]) / det,   -(mv[1] * mv[10] - mv[9] * mv[2]) / det,
+      (mv[0] * mv[10] - mv[8] * mv[2]) / det,  -(mv[0] * mv[9] - mv[8] * mv[1]) / det,
+      (mv[1] * mv[6] - mv[5] * mv[2]) / det,   -(mv[0] * mv[6] - mv[4] * mv[2]) / det,
+      (mv[0] * mv[5] - mv[4] * mv[1]) / det,
+  };
+  // inv is A^-1 by rows: world = inv x (view - t).
+  const float t[3] = {-mv[12], -mv[13], z0 - mv[14]};
+  view->eye.x = inv[0] * t[0] + inv[1] * t[1] + inv[2] * t[2];
+  view->eye.y = inv[3] * t[0] + inv[4] * t[1] + inv[5] * t[2];
+  view->eye.z = inv[6] * t[0] + inv[7] * t[1] + inv[8] * t[2];
+  view->reorder = std::isfinite(view->eye.x) && std::isfinite(view->eye.y) && std::isfinite(view->eye.z);
+}
+
+// The box around a cell's vertices; false when a coordinate is not a finite
+// number, whose triangle no box can bound.
+static bool MeasureCell(const LCellMesh* m, float lo[3], float hi[3]) {
+  float check = 0.0f;
+  lo[0] = hi[0] = m->vertices[0].x;
+  lo[1] = hi[1] = m->vertices[0].y;
+  lo[2] = hi[2] = m->vertices[0].z;
+  for (int j = 0; j < m->vertexCount; j++) {
+    const VertexColour& v = m->vertices[j];
+    check += v.x * 0.0f + v.y * 0.0f + v.z * 0.0f;  // NaN once any is infinite or NaN
+    lo[0] = v.x < lo[0] ? v.x : lo[0], hi[0] = v.x > hi[0] ? v.x : hi[0];
+    lo[1] = v.y < lo[1] ? v.y : lo[1], hi[1] = v.y > hi[1] ? v.y : hi[1];
+    lo[2] = v.z < lo[2] ? v.z : lo[2], hi[2] = v.z > hi[2] ? v.z : hi[2];
+  }
+  return check == 0.0f;
+}
+
+// True when the box lies wholly outside one of the clip planes.
+static bool IsBoxOutside(const LevelView& view, const float lo[3], const float hi[3]) {
+  for (int i = 0; i < 6; i++) {
+    if (!view.planeUsed[i]) continue;
+    const float* p = view.planes[i];
+    // The corner farthest inside this plane.
+    float best = p[3] + p[0] * (p[0] > 0 ? hi[0] : lo[0]) + p[1] * (p[1] > 0 ? hi[1] : lo[1]) +
+                 p[2] * (p[2] > 0 ? hi[2] : lo[2]);
+    if (best < -kCullMargin) return true;
+  }
+  return false;
+}
+
+// Least distance from point e to the box.
+static float FindBoxDistance(const Vector3D& e, const float lo[3], const float hi[3]) {
+  const float at[3] = {e.x, e.y, e.z};
+  float sum = 0;
+  for (int k = 0; k < 3; k++) {
+    float gap = at[k] < lo[k] ? lo[k] - at[k] : (at[k] > hi[k] ? at[k] - hi[k] : 0.0f);
+    sum += gap * gap;
+  }
+  return std::sqrt(sum);
+}
+
+// Recolours the cell's vertices for this frame (in place, every vertex, as
+// the plain drawing does), and says whether all of them are opaque, all
+// faded out, or neither; *farthest becomes the greatest vertex distance from eye.
+static uint8_t RecolourCell(LCellMesh* m, const Vector3D& eye, float* farthest) {
+  uint32_t every = 0xFF, any = 0;
+  float far2 = 0;
   for (int j = 0; j < m->vertexCount; j++) {
     VertexColour* v = &m->vertices[j];
     float dx = v->x - CameraPosition.x, dy = v->y - CameraPosition.y, dz = v->z - CameraPosition.z;
     v->colour = FindLevelVertexColour(std::sqrt(dx * dx + dy * dy + dz * dz), m->shade[j]);
+    every &= v->colour >> 24;
+    any |= v->colour >> 24;
+    float ex = v->x - eye.x, ey = v->y - eye.y, ez = v->z - eye.z;
+    float e2 = ex * ex + ey * ey + ez * ez;
+    far2 = e2 > far2 ? e2 : far2;
   }
+  *farthest = std::sqrt(far2);
+  return every == 0xFF ? CELL_OPAQUE : (any == 0 ? CELL_CLEAR : CELL_FADING);
 }
 
-void DrawLevelModel() {
+// Whether a texture has no texel below full alpha in any level. Read back
+// once per texture (the level textures are loaded once and never change) and
+// remembered by record, GL name and size.
+static bool IsTextureOpaque(Texture* texture) {
+  struct Known {
+    Texture* texture;
+    uint32_t id;
+    int32_t width, height;
+    bool opaque;
+  };
+  static Known known[2 * LEVEL_LAYER_LIMIT];
+  static int knownCount = 0;
+  for (int i = 0; i < knownCount; i++)
+    if (known[i].texture == texture && known[i].id == texture->id && known[i].width == texture->width &&
+        known[i].height == texture->height)
+      return known[i].opaque;
+
+  bool opaque = true;
+  glBindTexture(GL_TEXTURE_2D, texture->id);
+  for (int level = 0; opaque && level < 32; level++) {
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) break;
+    uint8_t* texels = new uint8_t[(size_t)width * height * 4];
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (size_t i = 3; i < (size_t)width * height * 4; i += 4)
+      if (texels[i] != 0xFF) {
+        opaque = false;
+        break;
+      }
+    delete[] texels;
+  }
+  // Forget the oldest when full; a level uses at most ten textures.
+  if (knownCount == 2 * LEVEL_LAYER_LIMIT) knownCount = 0;
+  known[knownCount++] = {texture, texture->id, texture->width, texture->height, opaque};
+  return opaque;
+}
+
+static Texture* FindLayerTexture(int layer) {
+  return LevelTexture[LevelModel.layerTexture[layer] % LEVEL_LAYER_LIMIT];
+}
+
+// Whether a layer's fully opaque vertices give fully opaque fragments.
+static bool IsLayerOpaque(int layer) {
+  Texture* texture = FindLayerTexture(layer);
+  // No texture draws untextured, with the vertex alpha alone.
+  return !texture || texture->id == 0 || IsTextureOpaque(texture);
+}
+
+// Collects the cells of the window in plain order, drops those outside the
+// clip volume and recolours and sorts out the rest; returns how many.
+static int GatherVisibleCells(const LevelView& view) {
   float dx = CameraCullX - LevelModel.originX;
   float dz = CameraCullZ - LevelModel.originZ;
-
-  // The sky moves with the eye and, drawn first without depth, stays behind everything.
-  SetRenderMaterial(&RenderMaterial);
-  SetRenderState(RENDER_LIGHTING, 0);
-  SetRenderState(RENDER_ZENABLE, 0);
-  SetRenderTexture(0, BGTexture);
-  MatrixWorldSetTranslateXYZ(CameraEye.x, CameraEye.y, CameraEye.z);
-  SetRenderTransform(TRANSFORM_WORLD, &MatrixWorld);
-  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
-
-  SetRenderState(RENDER_ZENABLE, 1);
-  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
-  SetRenderTexture(0, LevelTexture[LevelModel.layerTexture[0] % LEVEL_LAYER_LIMIT]);
-
   int firstRow, firstColumn;
   float rowLimit, columnLimit;
   FindDrawSpan(dz, LevelModel.rows, &firstRow, &rowLimit);
   FindDrawSpan(dx, LevelModel.columns, &firstColumn, &columnLimit);
+  int count = 0;
   for (int l = 0; LevelModel.cells && l < LevelModel.layerCount; l++) {
-    if (l > 0 && LevelModel.layerTexture[l] != LevelModel.layerTexture[l - 1])
-      SetRenderTexture(0, LevelTexture[LevelModel.layerTexture[l] % LEVEL_LAYER_LIMIT]);
+    bool layerOpaque = view.reorder && IsLayerOpaque(l);
     for (int r = firstRow; (float)r < rowLimit; r++)
       for (int c = firstColumn; (float)c < columnLimit; c++) {
         LCellMesh* m = &LevelModel.cells[l][r][c];
-        if (m->vertexCount == 0) continue;
-        RecolourCell(m);
-        DrawFace(FVF_COLOUR, m->vertices, m->vertexCount, m->indices, m->indexCount);
+        if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) continue;
+        float lo[3], hi[3];
+        bool finite = MeasureCell(m, lo, hi);
+        if (finite && IsBoxOutside(view, lo, hi)) continue;
+        VisibleCell* cell = &VisibleCells[count++];
+        cell->mesh = m;
+        cell->layer = (uint8_t)l;
+        cell->pass = PASS_BLENDED;
+        cell->kind = RecolourCell(m, view.eye, &cell->farthest);
+        cell->nearest = FindBoxDistance(view.eye, lo, hi);
+        // A cell that is not what it seems keeps its place in the plain order.
+        if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
+        if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
       }
   }
+  return count;
+}
+
+// Distances closer than this (relative, plus a little) may land on the same
+// depth value; the order is only changed with this much room.
+static float WithDepthRoom(float distance) { return distance * 1.001f + 0.5f; }
+
+// Gives each cell its pass; returns how many go first, their indices in
+// EarlyCells, nearest first in each layer.
+static int PlanCellOrder(int count) {
+  float visibleFar = 0;
+  for (int i = 0; i < count; i++)
+    if (VisibleCells[i].kind != CELL_CLEAR) visibleFar = std::fmax(visibleFar, VisibleCells[i].farthest);
+  float blendedNear = INFINITY;
+  for (int i = 0; i < count; i++) {
+    VisibleCell* cell = &VisibleCells[i];
+    if (cell->kind == CELL_CLEAR && cell->nearest > WithDepthRoom(visibleFar))
+      cell->pass = PASS_LAST;
+    else if (cell->kind != CELL_OPAQUE)
+      blendedNear = std::fmin(blendedNear, cell->nearest);
+  }
+  int early = 0;
+  for (int i = 0; i < count; i++) {
+    VisibleCell* cell = &VisibleCells[i];
+    if (cell->kind == CELL_OPAQUE && WithDepthRoom(cell->farthest) < blendedNear) {
+      cell->pass = PASS_EARLY;
+      EarlyCells[early++] = i;
+    }
+  }
+  std::sort(EarlyCells, EarlyCells + early, [](int a, int b) {
+    const VisibleCell &x = VisibleCells[a], &y = VisibleCells[b];
+    return x.layer != y.layer ? x.layer < y.layer : x.nearest < y.nearest;
+  });
+  return early;
+}
+
+// Cells that follow one another with one texture go to the GL as one draw:
+// their vertices copied side by side, their indices moved along with them.
+// The GL's work for a draw of the window's cells is mostly per draw, so a few
+// large draws cost far less than hundreds of small ones, and the triangles
+// still reach it in the same order.
+enum { BATCH_VERTEX_LIMIT = 65536, BATCH_INDEX_LIMIT = 3 * 65536 };
+
+struct CellBatch {
+  VertexColour vertices[BATCH_VERTEX_LIMIT];
+  uint16_t indices[BATCH_INDEX_LIMIT];
+  int vertexCount, indexCount;
+  Texture* texture;  // bound for the cells in the batch
+  bool textureSet;   // texture is what this drawing bound last
+};
+static CellBatch Batch;
+
+static void FlushBatch() {
+  if (Batch.indexCount > 0)
+    DrawFace(FVF_COLOUR, Batch.vertices, Batch.vertexCount, Batch.indices, Batch.indexCount);
+  Batch.vertexCount = Batch.indexCount = 0;
+}
+
+// Binds a texture for the cells that follow, unless it is bound already.
+static void UseLevelTexture(Texture* texture) {
+  if (Batch.textureSet && Batch.texture == texture) return;
+  FlushBatch();
+  SetRenderTexture(0, texture);
+  Batch.texture = texture;
+  Batch.textureSet = true;
+}
+
+static void AddCellToBatch(const LCellMesh* m) {
+  if (Batch.vertexCount + m->vertexCount > BATCH_VERTEX_LIMIT || Batch.indexCount + m->indexCount > BATCH_INDEX_LIMIT)
+    FlushBatch();
+  std::memcpy(Batch.vertices + Batch.vertexCount, m->vertices, sizeof(VertexColour) * m->vertexCount);
+  uint16_t* out = Batch.indices + Batch.indexCount;
+  for (int i = 0; i < m->indexCount; i++) out[i] = (uint16_t)(Batch.vertexCount + m->indices[i]);
+  Batch.vertexCount += m->vertexCount;
+  Batch.indexCount += m->indexCount;
+}
+
+// The sky around the eye. First of all it is drawn without depth; after the
+// opaque cells, at the far depth where none of them lies, without writing depth.
+static void DrawSky(bool behindLevel) {
+  SetRenderState(RENDER_ZENABLE, behindLevel ? 1 : 0);
+  SetRenderTexture(0, BGTexture);
+  MatrixWorldSetTranslateXYZ(CameraEye.x, CameraEye.y, CameraEye.z);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixWorld);
+  GLfloat range[2] = {0, 1};
+  if (behindLevel) {
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDepthRange(1, 1);
+  }
+  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  if (behindLevel) {
+    glDepthRange(range[0], range[1]);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+  SetRenderState(RENDER_ZENABLE, 1);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+}
+
+// Draws the cells of one pass in the plain order.
+static void DrawPass(int count, uint8_t pass) {
+  for (int i = 0; i < count; i++) {
+    const VisibleCell& cell = VisibleCells[i];
+    if (cell.pass != pass) continue;
+    UseLevelTexture(FindLayerTexture(cell.layer));
+    AddCellToBatch(cell.mesh);
+  }
+  FlushBatch();
+}
+
+void DrawLevelModel() {
+  SetRenderMaterial(&RenderMaterial);
+  SetRenderState(RENDER_LIGHTING, 0);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+  LevelView view;
+  ReadLevelView(&view);
+  int count = GatherVisibleCells(view);
+  int early = view.reorder ? PlanCellOrder(count) : 0;
+
+  Batch.textureSet = false;
+  // An alpha test that lets every fragment through may as well be off; off,
+  // the GL rejects hidden fragments before it samples their texture.
+  bool alphaTestOff = view.reorder && view.alphaTestOpen;
+  if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 0);
+  if (early > 0) {
+    SetRenderState(RENDER_ALPHABLEND, 0);
+    for (int i = 0; i < early; i++) {
+      const VisibleCell& cell = VisibleCells[EarlyCells[i]];
+      UseLevelTexture(FindLayerTexture(cell.layer));
+      AddCellToBatch(cell.mesh);
+    }
+    FlushBatch();
+    SetRenderState(RENDER_ALPHABLEND, 1);
+  }
+  DrawSky(early > 0);
+  Batch.textureSet = false;  // the sky took the binding
+  DrawPass(count, PASS_BLENDED);
+  DrawPass(count, PASS_LAST);
+  // Leave the binding the plain order leaves: the last layer's texture.
+  int last = LevelModel.cells && LevelModel.layerCount > 0 ? LevelModel.layerCount - 1 : 0;
+  UseLevelTexture(FindLayerTexture(last));
+  if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 1);
   SetRenderState(RENDER_LIGHTING, 1);
 }
 

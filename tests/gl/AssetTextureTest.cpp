@@ -115,6 +115,53 @@ TEST_F(AssetGLTest, MipmapsGiveAFullChainAndTheMipmapFilter) {
   }
 }
 
+// The mipmap chain a loaded texture gets is, level for level and byte for
+// byte, the one the GL builds itself from the same picture: for sizes whose
+// chain is built on loading (powers of two, square or not, down to one texel
+// wide) and for those left to the GL. The pictures are noise in every
+// channel, alpha included, so any difference in rounding shows.
+TEST_F(AssetGLTest, MipmapChainIsTheGLsOwn) {
+  const int sizes[][2] = {{256, 256}, {64, 16}, {16, 64}, {1, 32}, {8, 1}, {2, 2}, {1, 1}, {12, 8}, {5, 3}};
+  uint32_t seed = 12345;
+  for (const auto& size : sizes) {
+    int width = size[0], height = size[1];
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    std::vector<uint8_t> pixels((size_t)width * height * 4);
+    for (uint8_t& p : pixels) {
+      seed = seed * 1664525u + 1013904223u;
+      p = (uint8_t)(seed >> 24);
+    }
+    ASSERT_TRUE(WriteTestPng("Data/noise.png", width, height, 4, pixels.data()));
+    Texture* loaded = nullptr;
+    LoadTexture(&loaded, "Data/noise.png", true);
+    ASSERT_NE(loaded, nullptr);
+
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glBindTexture(GL_TEXTURE_2D, own);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    for (int level = 0;; level++) {
+      glBindTexture(GL_TEXTURE_2D, own);
+      GLint w = GetLevelWidth(level);
+      glBindTexture(GL_TEXTURE_2D, loaded->id);
+      ASSERT_EQ(GetLevelWidth(level), w) << "level " << level;
+      if (w <= 0) break;
+      GLint h = -1;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+      std::vector<uint8_t> mine((size_t)w * h * 4), theirs((size_t)w * h * 4);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, mine.data());
+      glBindTexture(GL_TEXTURE_2D, own);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+      EXPECT_TRUE(mine == theirs) << "level " << level << " differs";
+    }
+    glDeleteTextures(1, &own);
+    loaded->Release();
+    delete loaded;
+  }
+}
+
 TEST_F(AssetGLTest, MissingOrUndecodableFileCreatesNothing) {
   WriteTestFile("Data/broken.png", "not a picture");
   Texture* slot = nullptr;

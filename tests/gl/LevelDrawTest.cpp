@@ -120,8 +120,10 @@ void ExpectColour(Pixel p, int r, int g, int b, const char* what) {
 
 }  // namespace
 
-// Layers textured 2, 2, 5, 2: the sky's texture, then 2 once for the first
-// two layers, 5, and 2 again; and each layer still shows its own texture.
+// Layers textured 2, 2, 5, 2 bind 2 once for the first two layers, 5, and
+// 2 again, and each layer still shows its own texture. Walls that fade are
+// drawn after the sky, as the sky's texture, 2, 5, 2; opaque walls go first
+// and the sky after them, whose binding gives way to the last layer's 2.
 TEST_F(LevelDraw, TextureBoundOncePerRunOfLayers) {
   Texture sky = MakeSolidTexture(255, 0, 0), green = MakeSolidTexture(0, 255, 0),
           blue = MakeSolidTexture(0, 0, 255);
@@ -138,13 +140,24 @@ TEST_F(LevelDraw, TextureBoundOncePerRunOfLayers) {
   for (int l = 0; l < 4; l++) AddWall(&level.blocks[l], -60.0f + 30 * l, -10, -40.0f + 30 * l, 10, 200);
   LoadLevel(level);
 
+  // The first drawing also looks into each texture once, binding it for that.
   LookAlongZ();
+  DrawLevelModel();
+
+  CameraPosition = {0, 0, -600};  // 800 units from the walls: half faded
   ClearScreen(0xFF000000);
   RecordingBinds = true;
   DrawLevelModel();
   RecordingBinds = false;
-
   EXPECT_EQ(BoundTextures, (std::vector<GLuint>{sky.id, green.id, blue.id, green.id}));
+
+  LookAlongZ();
+  ClearScreen(0xFF000000);
+  BoundTextures.clear();
+  RecordingBinds = true;
+  DrawLevelModel();
+  RecordingBinds = false;
+  EXPECT_EQ(BoundTextures, (std::vector<GLuint>{green.id, blue.id, green.id, sky.id, green.id}));
   for (int l = 0; l < 4; l++) {
     Pixel p = PixelAt(-50.0f + 30 * l, 0, 200);
     if (textures[l] == 5)

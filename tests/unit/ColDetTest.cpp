@@ -246,6 +246,47 @@ TEST(ColDetRay, TriangleAddedAfterFinalizeIsFound) {
   EXPECT_TRUE(model->rayCollision(inside, dir, true, 0, 10));
 }
 
+// Finalized models keep their triangles in a store they share. Many models
+// (more than one chunk of it holds), some deleted along the way and some
+// given a triangle after finalizing, each still finds its own floor, and its
+// hit triangle is its own (ASan reports any use of a freed chunk).
+TEST(ColDetRay, ModelsSharingTheStoreKeepTheirOwnTriangles) {
+  const int kModels = 3000, kTriangles = 40;  // 3000 x 40 x 36 bytes: past one 4 MiB chunk
+  std::vector<std::unique_ptr<CollisionModel3D>> models;
+  for (int m = 0; m < kModels; m++) {
+    std::unique_ptr<CollisionModel3D> model(newCollisionModel3D(false));
+    float y = (float)m;
+    for (int t = 0; t < kTriangles; t++) {
+      float x = (float)t;
+      float a[3] = {x, y, 0}, b[3] = {x + 1, y, 0}, c[3] = {x, y, 1};
+      model->addTriangle(a, b, c);
+    }
+    model->finalize();
+    models.push_back(std::move(model));
+    if (m % 7 == 3) models[m / 2].reset();  // models leave the store as others come
+  }
+  for (int m = 0; m < kModels; m += 5) {
+    if (!models[m]) continue;
+    if (m % 2) {  // a late triangle moves the model back into an array of its own
+      float a[3] = {100, (float)m, 0}, b[3] = {101, (float)m, 0}, c[3] = {100, (float)m, 1};
+      models[m]->addTriangle(a, b, c);
+    }
+    SCOPED_TRACE(m);
+    for (float x : {0.2f, 17.2f, 39.2f}) {
+      float origin[3] = {x, m + 5.0f, 0.2f}, down[3] = {0, -1, 0};
+      ASSERT_TRUE(models[m]->rayCollision(origin, down, true, 0, 10));
+      float tri[9];
+      ASSERT_TRUE(models[m]->getCollidingTriangles(tri, nullptr, true));
+      EXPECT_EQ(tri[0], std::floor(x));
+      EXPECT_EQ(tri[1], (float)m);
+    }
+    if (m % 2) {
+      float origin[3] = {100.2f, m + 5.0f, 0.2f}, down[3] = {0, -1, 0};
+      EXPECT_TRUE(models[m]->rayCollision(origin, down, true, 0, 10));
+    }
+  }
+}
+
 // Level data comes from files: a triangle with a NaN or infinite corner must
 // not disturb the rest of the model.
 TEST(ColDetRay, NonFiniteTrianglesAreLeftOut) {

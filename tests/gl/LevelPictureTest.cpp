@@ -1,0 +1,653 @@
+// DrawLevelModel draws the level's cells in an order of its own (opaque cells
+// first without blending, the sky behind them, the rest blended; cells out of
+// view or faded out left out). Its pictures must be those of the plain order:
+// the sky first without depth, then every cell of the window layer by layer,
+// row by row, blended. The plain order lives on here, as the reference, and
+// both draw the same frames of the default level (near, far, over the rim,
+// played, and the title screen after them) and of small levels built to catch
+// the cases where a new order would change the picture.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DataFolder.h"
+#include "GLWindow.h"
+#include "assets/Reader.h"
+#include "assets/Writer.h"
+#include "core/KeltoEngine.h"
+#include "frontend/TitleScreen.h"
+#include "platform/Drawing.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/Player.h"
+
+namespace {
+
+// Triangle-list draws handed to the GL while CountingDraws is set, and the
+// state each was drawn with.
+struct DrawState {
+  bool blend, depthWrites;
+  GLint depthFunc;
+  int indices;
+};
+bool CountingDraws = false;
+std::vector<DrawState> Draws;
+
+}  // namespace
+
+// Passes every draw on to the GL and, while counting, counts it and notes its
+// state. Defined in the test program, it takes the place of the GL's own for
+// the engine's calls.
+extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  using DrawFunction = void (*)(GLenum, GLsizei, GLenum, const void*);
+  static DrawFunction gl = (DrawFunction)dlsym(RTLD_NEXT, "glDrawElements");
+  if (CountingDraws) {
+    DrawState d;
+    GLboolean depth;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+    glGetIntegerv(GL_DEPTH_FUNC, &d.depthFunc);
+    d.blend = glIsEnabled(GL_BLEND);
+    d.depthWrites = depth;
+    d.indices = count;
+    Draws.push_back(d);
+  }
+  gl(mode, count, type, indices);
+}
+
+namespace {
+
+// ---- The plain order: how the level was drawn before, kept as the reference ----
+
+void FindPlainSpan(float delta, uint16_t count, int* first, float* limit) {
+  float cell = 0.02f * delta;
+  if (delta < 600.0f)
+    *first = 0;
+  else
+    *first = cell - 12.0f > (float)count ? (int)count : (int)(cell - 12.0f);
+  if (delta < -600.0f)
+    *limit = 0;
+  else
+    *limit = cell + 12.0f < (float)count ? cell + 12.0f : (float)count;
+}
+
+void RecolourPlainCell(LCellMesh* m) {
+  for (int j = 0; j < m->vertexCount; j++) {
+    VertexColour* v = &m->vertices[j];
+    float dx = v->x - CameraPosition.x, dy = v->y - CameraPosition.y, dz = v->z - CameraPosition.z;
+    v->colour = FindLevelVertexColour(std::sqrt(dx * dx + dy * dy + dz * dz), m->shade[j]);
+  }
+}
+
+void DrawLevelModelPlain() {
+  float dx = CameraCullX - LevelModel.originX;
+  float dz = CameraCullZ - LevelModel.originZ;
+  SetRenderMaterial(&RenderMaterial);
+  SetRenderState(RENDER_LIGHTING, 0);
+  SetRenderState(RENDER_ZENABLE, 0);
+  SetRenderTexture(0, BGTexture);
+  MatrixWorldSetTranslateXYZ(CameraEye.x, CameraEye.y, CameraEye.z);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixWorld);
+  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  SetRenderState(RENDER_ZENABLE, 1);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+  SetRenderTexture(0, LevelTexture[LevelModel.layerTexture[0] % LEVEL_LAYER_LIMIT]);
+  int firstRow, firstColumn;
+  float rowLimit, columnLimit;
+  FindPlainSpan(dz, LevelModel.rows, &firstRow, &rowLimit);
+  FindPlainSpan(dx, LevelModel.columns, &firstColumn, &columnLimit);
+  for (int l = 0; LevelModel.cells && l < LevelModel.layerCount; l++) {
+    if (l > 0 && LevelModel.layerTexture[l] != LevelModel.layerTexture[l - 1])
+      SetRenderTexture(0, LevelTexture[LevelModel.layerTexture[l] % LEVEL_LAYER_LIMIT]);
+    for (int r = firstRow; (float)r < rowLimit; r++)
+      for (int c = firstColumn; (float)c < columnLimit; c++) {
+        LCellMesh* m = &LevelModel.cells[l][r][c];
+        if (m->vertexCount == 0) continue;
+        RecolourPlainCell(m);
+        DrawFace(FVF_COLOUR, m->vertices, m->vertexCount, m->indices, m->indexCount);
+      }
+  }
+  SetRenderState(RENDER_LIGHTING, 1);
+}
+
+// ---- Frames ----
+
+const int kWidth = 640, kHeight = 480;
+
+using Frame = std::vector<uint8_t>;
+
+Frame ReadFrame() {
+  Frame frame((size_t)kWidth * kHeight * 4);
+  glFinish();
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  return frame;
+}
+
+// The main-game frame with the given level drawing, as DrawMainGameGfx
+// draws it after UpdateCamera: cleared, the scene set up, the level, then
+// the player (or the debug ring) and the objects, which show any state the
+// level drawing leaves behind.
+Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
+  ClearScreen(0x000000BE);
+  SetSceneRenderProperties(1);
+  drawLevel();
+  if (withActors) {
+    PlayerData* p = &Player[0];
+    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
+    DrawObjects();
+  }
+  return ReadFrame();
+}
+
+// A title-screen frame drawn right after a main-game frame (as after F2).
+Frame DrawTitleFrame() {
+  float rotation = BackXRotation;
+  DrawTitleScr();
+  BackXRotation = rotation;
+  return ReadFrame();
+}
+
+struct Difference {
+  int pixels = 0;   // pixels with a channel more than one unit apart
+  int largest = 0;  // the largest channel difference
+};
+
+Difference Compare(const Frame& a, const Frame& b) {
+  Difference d;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int worst = 0;
+    for (int k = 0; k < 4; k++) worst = std::max(worst, std::abs((int)a[i + k] - (int)b[i + k]));
+    if (worst > 1) d.pixels++;
+    d.largest = std::max(d.largest, worst);
+  }
+  return d;
+}
+
+// Share of the frame's pixels where the two frames differ at all.
+double ShareChanged(const Frame& a, const Frame& b) {
+  int changed = 0;
+  for (size_t i = 0; i < a.size(); i += 4)
+    if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) changed++;
+  return (double)changed / (kWidth * kHeight);
+}
+
+// The plain order's sky alone, with no cell.
+void DrawSkyOnly() {
+  uint8_t layers = LevelModel.layerCount;
+  LevelModel.layerCount = 0;
+  DrawLevelModelPlain();
+  LevelModel.layerCount = layers;
+}
+
+// Draws the current view both ways and expects the same picture within one
+// unit per channel, then the title screen after each. Returns the share of
+// the frame the level covers, so callers can tell that there was a level to see.
+double ExpectSamePicture(const std::string& what) {
+  SCOPED_TRACE(what);
+  Frame plain = DrawGameFrame(DrawLevelModelPlain);
+  Frame plainTitle = DrawTitleFrame();
+  Frame drawn = DrawGameFrame(DrawLevelModel);
+  Frame drawnTitle = DrawTitleFrame();
+  Difference d = Compare(plain, drawn);
+  EXPECT_EQ(d.pixels, 0) << what << ": " << d.pixels << " pixels differ, by up to " << d.largest;
+  Difference t = Compare(plainTitle, drawnTitle);
+  EXPECT_EQ(t.pixels, 0) << what << ", title screen after it: " << t.pixels << " pixels differ, by up to "
+                         << t.largest;
+  // Without the cells drawn, what of the frame changes is the level's part.
+  return ShareChanged(plain, DrawGameFrame(DrawSkyOnly));
+}
+
+// Aims the view from eye at target, as DrawMainGameGfx does (the fade is
+// measured from CameraPosition, which the caller sets).
+void Look(Vector3D eye, Vector3D target) {
+  float yaw = std::atan2(-(target.x - eye.x), target.z - eye.z);
+  CameraRotateY = yaw;
+  UpdateCamera(target.x, target.y, target.z, eye.x, eye.y, eye.z, yaw);
+}
+
+// The default level and everything the game loads, from the build's run folder.
+class LevelPicture : public ::testing::Test {
+ protected:
+  uint8_t keyState[512] = {};
+
+  void SetUp() override {
+    ASSERT_EQ(chdir(GetRunFolder().c_str()), 0);
+    // An alpha channel, so that the blending's alpha results are compared too.
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    ASSERT_TRUE(OpenTestGLWindow(kWidth, kHeight)) << SDL_GetError();
+    SCREEN_XSIZE = 320;
+    ASSERT_TRUE(InitScreen());
+    LoadObjectAssets();
+    LoadLevelAssets();
+    ASSERT_GT(LevelModel.rows, 0) << "no baked level in " << GetRunFolder();
+    keys = keyState;
+    StepMainGame();  // the start layout: rings, a spring, the camera
+  }
+  void TearDown() override {
+    // The game keeps its assets for the whole run; the test hands them back.
+    for (TMF* model : {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]})
+      ReleaseModel(model);
+    ReleaseAnimation(&DravoAni);
+    ReleaseLevelModel(&LevelModel);
+    CloseTestGLWindow();
+  }
+
+  // Plays frames of the game's logic with the given keys held.
+  void Play(int frames, std::initializer_list<SDL_Scancode> held) {
+    for (SDL_Scancode k : held) keyState[k] = 1;
+    for (int i = 0; i < frames; i++) StepMainGame();
+    for (SDL_Scancode k : held) keyState[k] = 0;
+  }
+  // The camera where the game put it, looking at the player.
+  void LookAsTheGame() {
+    PlayerData* p = &Player[0];
+    UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, CameraPosition.x, CameraPosition.y,
+                 CameraPosition.z, CameraRotateY);
+  }
+};
+
+// A stretch of play from the start: running, turning, jumping, the camera
+// turned; compared every 50 frames along the way.
+TEST_F(LevelPicture, PlayedFramesMatchThePlainOrder) {
+  struct Leg {
+    int frames;
+    std::initializer_list<SDL_Scancode> keys;
+  } legs[] = {
+      {1, {}},
+      {50, {SDL_SCANCODE_UP}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}},
+      {50, {SDL_SCANCODE_UP}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_LCTRL}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_Z}},
+      {50, {SDL_SCANCODE_UP}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_X}},
+      {50, {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}},
+      {50, {SDL_SCANCODE_UP}},
+  };
+  int frame = 0;
+  for (const Leg& leg : legs) {
+    Play(leg.frames, leg.keys);
+    frame += leg.frames;
+    LookAsTheGame();
+    double level = ExpectSamePicture("frame " + std::to_string(frame));
+    EXPECT_GT(level, 0.2) << "frame " << frame << " shows little level";
+  }
+}
+
+// Views placed by hand: near the ground, far across the level, from high
+// above, over the rim of the level and from outside it, straight down, and
+// with the drawn eye pulled in front of the camera (the fade still measured
+// from the camera).
+TEST_F(LevelPicture, PlacedViewsMatchThePlainOrder) {
+  struct View {
+    const char* name;
+    Vector3D eye, target;
+    Vector3D fadeCentre;  // CameraPosition; (0, 0, 0) means the eye
+    double leastLevel;    // share of the frame the level must cover
+  } views[] = {
+      {"near the ground", {0, 6, -30}, {0, 5, 10}, {}, 0.3},
+      {"low, along the ground", {-400, 2, -900}, {-400, 0, 900}, {}, 0.2},
+      {"far across the level", {0, 300, -1150}, {0, 0, 0}, {}, 0.3},
+      {"high above", {200, 700, 200}, {0, 0, 500}, {}, 0.3},
+      {"straight down", {100, 200, 100}, {100, 0, 100}, {}, 0.5},
+      {"over the rim, outward", {0, 120, 1050}, {0, 60, 1600}, {}, 0.05},
+      {"over the rim, sideways", {1100, 150, 0}, {1100, 100, 800}, {}, 0.1},
+      {"from outside, looking in", {0, 200, 1700}, {0, 0, 700}, {}, 0.1},
+      {"from a corner, looking in", {-1150, 250, -1150}, {0, 0, 0}, {}, 0.3},
+      {"eye pulled in", {0, 40, -120}, {0, 5, 0}, {0, 60, -420}, 0.3},
+      {"eye pulled in, far", {300, 100, -500}, {300, 0, 200}, {300, 200, -1100}, 0.2},
+  };
+  for (const View& v : views) {
+    bool ownFade = v.fadeCentre.x != 0 || v.fadeCentre.y != 0 || v.fadeCentre.z != 0;
+    CameraPosition = ownFade ? v.fadeCentre : v.eye;
+    Player[0].xPos = v.target.x;
+    Player[0].yPos = v.target.y;
+    Player[0].zPos = v.target.z;
+    Look(v.eye, v.target);
+    double level = ExpectSamePicture(v.name);
+    EXPECT_GT(level, v.leastLevel) << v.name << " shows little level";
+  }
+}
+
+// Around two places, every eighth of a turn, level and looking down a little.
+TEST_F(LevelPicture, TurningViewsMatchThePlainOrder) {
+  const Vector3D places[] = {{300, 60, -300}, {-700, 150, 600}};
+  for (const Vector3D& eye : places)
+    for (int step = 0; step < 8; step++) {
+      float a = step * 0.7853982f;
+      Vector3D target = {eye.x + 100 * std::sin(a), eye.y - 25, eye.z + 100 * std::cos(a)};
+      CameraPosition = eye;
+      Look(eye, target);
+      ExpectSamePicture("turn " + std::to_string(step) + " at " + std::to_string((int)eye.x) + ", " +
+                        std::to_string((int)eye.z));
+    }
+}
+
+// Draws the level after a clear, counting draws; returns their states.
+std::vector<DrawState> RecordLevelDraws(void (*drawLevel)()) {
+  ClearScreen(0x000000BE);
+  SetSceneRenderProperties(1);
+  CountingDraws = true;
+  Draws.clear();
+  drawLevel();
+  CountingDraws = false;
+  return Draws;
+}
+
+int CountTriangles(const std::vector<DrawState>& draws) {
+  int indices = 0;
+  for (const DrawState& d : draws) indices += d.indices;
+  return indices / 3;
+}
+
+// In the game's own views the shortcuts are taken, not just allowed: fewer
+// triangles than the plain order (cells out of view left out) in far fewer
+// draws, the opaque cells drawn first without blending, then the sky behind
+// them without writing depth, then blended cells.
+TEST_F(LevelPicture, GameViewsTakeTheShortcuts) {
+  struct View {
+    Vector3D eye, target;
+  } views[] = {{{0, 10, -32}, {0, 5, 0}}, {{-300, 40, -600}, {-300, 20, -500}}, {{0, 300, -1150}, {0, 0, 0}}};
+  for (const View& v : views) {
+    SCOPED_TRACE(testing::Message() << "eye " << v.eye.x << ", " << v.eye.y << ", " << v.eye.z);
+    CameraPosition = v.eye;
+    Look(v.eye, v.target);
+    std::vector<DrawState> plain = RecordLevelDraws(DrawLevelModelPlain);
+    std::vector<DrawState> draws = RecordLevelDraws(DrawLevelModel);
+    EXPECT_LT(CountTriangles(draws), CountTriangles(plain) * 3 / 4);
+    EXPECT_LT(draws.size() * 10, plain.size());
+    size_t i = 0, opaque = 0, blended = 0;
+    for (; i < draws.size() && !draws[i].blend; i++) opaque++;
+    ASSERT_LT(i, draws.size());
+    EXPECT_EQ(draws[i].depthFunc, GL_LEQUAL) << "the sky after the opaque cells";
+    EXPECT_FALSE(draws[i].depthWrites);
+    for (i++; i < draws.size() && draws[i].blend && draws[i].depthWrites; i++) blended++;
+    EXPECT_EQ(i, draws.size()) << "draws out of their passes";
+    EXPECT_GT(opaque, 0u);
+    EXPECT_GT(blended, 0u);
+    std::printf("%zu draws of %d triangles -> %zu draws of %d: %zu opaque, the sky, %zu blended\n", plain.size(),
+                CountTriangles(plain), draws.size(), CountTriangles(draws), opaque, blended);
+  }
+}
+
+// ---- Small levels for the cases a new order must leave alone ----
+
+Texture MakeTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Texture t = {nullptr, 0, 2, 2};
+  uint8_t texels[16];
+  for (int i = 0; i < 16; i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = a;
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+// A square wall across the view at depth z (the eye looks along +z from the
+// origin), clockwise on screen, with the up normal of full brightness.
+void AddWall(LevelMeshSource* block, float halfSize, float z) {
+  uint16_t base = (uint16_t)block->vertices.size();
+  for (VertexNormal v : {VertexNormal{-halfSize, -halfSize, z, 0, 1, 0, 0, 0},
+                         VertexNormal{-halfSize, halfSize, z, 0, 1, 0, 0, 1},
+                         VertexNormal{halfSize, -halfSize, z, 0, 1, 0, 1, 0},
+                         VertexNormal{halfSize, halfSize, z, 0, 1, 0, 1, 1}})
+    block->vertices.push_back(v);
+  for (int i : {0, 1, 2, 1, 3, 2}) block->indices.push_back((uint16_t)(base + i));
+}
+
+struct Wall {
+  float halfSize, z;
+};
+
+// One cell whose layer l holds walls[l]; layer l has texture slot l.
+void LoadWalls(std::initializer_list<Wall> walls) {
+  LevelSource level;
+  level.layerCount = (uint8_t)walls.size();
+  level.rows = level.columns = 1;
+  level.originX = -25;
+  level.originZ = -25;
+  level.blocks.resize(walls.size());
+  int l = 0;
+  for (const Wall& w : walls) {
+    level.layerTexture[l] = (uint8_t)l;
+    AddWall(&level.blocks[l++], w.halfSize, w.z);
+  }
+  std::vector<uint8_t> bytes;
+  WriteLevelModel(&bytes, &level);
+  ReleaseLevelModel(&LevelModel);
+  ASSERT_TRUE(ReadLevelModel(&LevelModel, bytes.data(), bytes.size()));
+}
+
+// Small hand-made levels in an empty data folder, with a sky panel filling
+// the view behind everything.
+class LevelOrder : public ::testing::Test {
+ protected:
+  DataFolder folder;
+  Texture sky, red, green;
+  VertexNormal skyVertices[4] = {{-900, -900, 950, 0, 0, -1, 0, 0}, {-900, 900, 950, 0, 0, -1, 0, 1},
+                                 {900, -900, 950, 0, 0, -1, 1, 0},  {900, 900, 950, 0, 0, -1, 1, 1}};
+  uint16_t skyIndices[6] = {0, 1, 2, 1, 3, 2};
+
+  void SetUp() override {
+    ASSERT_TRUE(OpenTestGLWindow(kWidth, kHeight)) << SDL_GetError();
+    SCREEN_XSIZE = 320;
+    ASSERT_TRUE(InitScreen());
+    sky = MakeTexture(0, 0, 255, 255);
+    red = MakeTexture(255, 0, 0, 255);
+    green = MakeTexture(0, 255, 0, 255);
+    BGTexture = &sky;
+    LevelTexture[0] = &red;
+    LevelTexture[1] = &green;
+    BGModel = TMF{skyVertices, 4, skyIndices, 6};
+  }
+  void TearDown() override {
+    ReleaseLevelModel(&LevelModel);
+    BGModel = TMF{};
+    for (Texture*& slot : LevelTexture) slot = nullptr;
+    BGTexture = nullptr;
+    CloseTestGLWindow();
+  }
+  // The eye at the origin looking along +z, the fade measured from fadeZ on that line.
+  void LookFrom(float fadeZ) {
+    CameraPosition = {0, 0, fadeZ};
+    UpdateCamera(0, 0, 1, 0, 0, 0, 0);
+  }
+  // The frame's centre, drawn both ways; expects the same pixels and returns the centre.
+  Pixel ExpectSameCentre() {
+    Frame plain = DrawGameFrame(DrawLevelModelPlain, false);
+    Frame drawn = DrawGameFrame(DrawLevelModel, false);
+    Difference d = Compare(plain, drawn);
+    EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
+    size_t centre = ((size_t)(kHeight / 2) * kWidth + kWidth / 2) * 4;
+    return Pixel{drawn[centre], drawn[centre + 1], drawn[centre + 2], drawn[centre + 3]};
+  }
+  // Level triangles (the sky's excepted) the new order hands to the GL.
+  int CountLevelTriangles() {
+    TMF sky = BGModel;
+    BGModel = TMF{};
+    int triangles = CountTriangles(RecordLevelDraws(DrawLevelModel));
+    BGModel = sky;
+    return triangles;
+  }
+};
+
+// A wall faded out entirely (red, 1000 units from the fade's centre) stands
+// in front of an opaque green one: it shows nothing, but its depth hides the
+// green wall, so the sky shows there. Leaving it out would show green.
+TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsBehindIt) {
+  LoadWalls({{40, 100}, {80, 600}});
+  LookFrom(1100);
+  Pixel p = ExpectSameCentre();
+  EXPECT_EQ(p.b, 255);
+  EXPECT_EQ(p.g, 0);
+}
+
+// Nothing of the level lies behind a red wall faded out entirely, so it may
+// go last, after the green one in front of it; it still hides a wall drawn
+// behind it after the level (as it hides distant rings), and the sky shows
+// there.
+TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
+  LoadWalls({{40, 600}, {2, 100}});
+  LookFrom(-450);  // 1050 units from the red wall, about 550 from the green one
+  Pixel p = ExpectSameCentre();
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(CountLevelTriangles(), 4);
+
+  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0}, {30, 30, 700, 0, 0, -1, 0, 1},
+                            {60, -30, 700, 0, 0, -1, 1, 0}, {60, 30, 700, 0, 0, -1, 1, 1}};
+  uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain order" : "new order");
+    ClearScreen(0xFF000000);
+    SetSceneRenderProperties(1);
+    plain ? DrawLevelModelPlain() : DrawLevelModel();
+    SetRenderState(RENDER_LIGHTING, 0);
+    SetRenderTexture(0, &green);
+    DrawFace(FVF_NORMAL, behind, 4, indices, 6);
+    SetRenderState(RENDER_LIGHTING, 1);
+    // x 45 at depth 700 lies behind the red wall (x 38 at its depth).
+    Pixel q = ReadBackPixel(kWidth / 2 + 37, kHeight / 2);
+    EXPECT_EQ(q.g, 0);
+    EXPECT_EQ(q.b, 255);
+    // Farther out, past the red wall's edge, the wall shows.
+    Pixel r = ReadBackPixel(kWidth / 2 + 45, kHeight / 2);
+    EXPECT_EQ(r.g, 255);
+  }
+}
+
+// A half-faded red wall in front of an opaque green one drawn after it: the
+// green one is hidden and red blends over the sky, not over green.
+TEST_F(LevelOrder, OpaqueWallBehindAFadedOneStaysHidden) {
+  LoadWalls({{40, 100}, {80, 300}});
+  LookFrom(800);  // the red wall's corners about 700 units away, the green one's about 510
+  int alpha = (int)(FindLevelVertexColour(std::sqrt(700.0f * 700.0f + 2 * 40 * 40), 1.0f) >> 24);
+  ASSERT_GT(alpha, 100);
+  ASSERT_LT(alpha, 250);
+  Pixel p = ExpectSameCentre();
+  EXPECT_NEAR(p.r, alpha, 2);
+  EXPECT_EQ(p.g, 0);
+  EXPECT_NEAR(p.b, 255 - alpha, 2);
+}
+
+// Opaque walls with an opaque green one in front: the same picture, green
+// in the middle, red around it.
+TEST_F(LevelOrder, OpaqueWallsShowTheNearest) {
+  LoadWalls({{80, 300}, {40, 100}});
+  LookFrom(0);
+  Pixel p = ExpectSameCentre();
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(CountLevelTriangles(), 4);
+}
+
+// A texture with see-through texels makes its layer's cells see-through
+// even at full vertex alpha: they keep the plain order.
+TEST_F(LevelOrder, SeeThroughTextureKeepsThePlainOrder) {
+  Texture glass = MakeTexture(255, 0, 0, 128);
+  LevelTexture[0] = &glass;
+  LoadWalls({{40, 100}, {80, 300}});
+  LookFrom(0);
+  Pixel p = ExpectSameCentre();
+  EXPECT_NEAR(p.r, 128, 2);
+  EXPECT_EQ(p.g, 0);  // the green wall, drawn after, is hidden
+  EXPECT_NEAR(p.b, 127, 2);
+}
+
+// Cells behind the eye or off to the side are not handed to the GL; the
+// sky and the cell in view are, and the picture stays the same.
+TEST_F(LevelOrder, CellsOutOfViewAreLeftOut) {
+  LevelSource level;
+  level.layerCount = 1;
+  level.rows = 1;
+  level.columns = 3;
+  level.originX = -75;
+  level.originZ = -25;
+  level.blocks.resize(3);
+  AddWall(&level.blocks[0], 20, -100);  // behind the eye
+  AddWall(&level.blocks[1], 20, 100);   // in view
+  AddWall(&level.blocks[2], 20, 100);
+  for (VertexNormal& v : level.blocks[2].vertices) v.x += 500;  // far to the right, out of view
+  std::vector<uint8_t> bytes;
+  WriteLevelModel(&bytes, &level);
+  ASSERT_TRUE(ReadLevelModel(&LevelModel, bytes.data(), bytes.size()));
+  LookFrom(0);
+  Pixel p = ExpectSameCentre();
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(CountLevelTriangles(), 2);
+}
+
+// A caller's own depth test or projection is drawn in the plain order: an
+// orthographic view, and a depth test that lets equal depths through.
+TEST_F(LevelOrder, OtherSetUpsKeepThePlainPicture) {
+  LoadWalls({{40, 100}, {80, 300}});
+  LookFrom(800);
+  glDepthFunc(GL_LEQUAL);
+  ExpectSameCentre();
+  glDepthFunc(GL_LESS);
+  Matrix3D ortho = MatrixIdentity;
+  ortho.m[0][0] = ortho.m[1][1] = 0.01f;
+  ortho.m[2][2] = 0.001f;
+  Matrix3D perspective = MatrixProjection;
+  MatrixProjection = ortho;
+  ExpectSameCentre();
+  MatrixProjection = perspective;
+}
+
+// What the level drawing leaves behind is what the plain order left: the
+// depth test, blending and alpha test on, lighting on, the last layer's
+// texture bound, and the depth function, writes and range as they were.
+TEST_F(LevelOrder, LeavesTheStateAsThePlainOrderDid) {
+  LoadWalls({{40, 100}, {80, 300}});
+  LookFrom(800);
+  struct State {
+    GLint texture, depthFunc;
+    GLboolean depthTest, blend, alphaTest, lighting, texturing, depthMask;
+    GLfloat range[2];
+  };
+  auto read = [] {
+    State s;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    s.blend = glIsEnabled(GL_BLEND);
+    s.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    s.lighting = glIsEnabled(GL_LIGHTING);
+    s.texturing = glIsEnabled(GL_TEXTURE_2D);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
+    glGetFloatv(GL_DEPTH_RANGE, s.range);
+    return s;
+  };
+  for (float fade : {800.0f, 0.0f}) {  // with a faded wall drawn last, and all opaque
+    LookFrom(fade);
+    DrawGameFrame(DrawLevelModelPlain, false);
+    State plain = read();
+    DrawGameFrame(DrawLevelModel, false);
+    State drawn = read();
+    EXPECT_EQ(drawn.texture, plain.texture);
+    EXPECT_EQ(drawn.texture, (GLint)green.id);
+    EXPECT_EQ(drawn.depthFunc, plain.depthFunc);
+    EXPECT_EQ(drawn.depthTest, plain.depthTest);
+    EXPECT_EQ(drawn.blend, plain.blend);
+    EXPECT_EQ(drawn.alphaTest, plain.alphaTest);
+    EXPECT_EQ(drawn.lighting, plain.lighting);
+    EXPECT_EQ(drawn.texturing, plain.texturing);
+    EXPECT_EQ(drawn.depthMask, plain.depthMask);
+    EXPECT_EQ(drawn.range[0], plain.range[0]);
+    EXPECT_EQ(drawn.range[1], plain.range[1]);
+  }
+}
+
+}  // namespace
