@@ -117,9 +117,10 @@ TEST_F(PictureE2E, F3ShowsAndHidesTheCounterInTheTopRightCorner) {
   ASSERT_TRUE(WaitForScreenshot(&game, [&](const Screenshot& s) {
     return CountChanged(before, s, 480, 0, 640, 60) > 200;
   }, &shown));
-  // Only the corner changed.
-  EXPECT_EQ(CountChanged(before, shown, 0, 0, 480, 480), 0);
-  EXPECT_EQ(CountChanged(before, shown, 480, 60, 640, 480), 0);
+  // Only the corner changed. Its lines are right-aligned, so a line of more
+  // digits ("LOGIC 120": 9 glyphs of 20 pixels) reaches further left.
+  EXPECT_EQ(CountChanged(before, shown, 0, 0, 400, 480), 0);
+  EXPECT_EQ(CountChanged(before, shown, 400, 60, 640, 480), 0);
   ASSERT_TRUE(PressKey(game, "F3"));
   ASSERT_TRUE(WaitForScreenshot(&game, [&](const Screenshot& s) {
     return CountChanged(before, s, 0, 0, 640, 480) == 0;
