@@ -1,0 +1,36 @@
+// Whole frames of play on a loaded level, driven by a key array: placing the
+// player, holding keys, and watching that the player stays on the level.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The game reads the keyboard through keys: a test's own array, all up.
+extern uint8_t PlayKeys[512];
+// Points keys at PlayKeys, releases every key and runs the main game's
+// set-up call (the first call of a run lays the level out).
+void StartPlay();
+// Releases every key.
+void ReleaseKeys();
+
+// The player at rest (or at speed) on the surface under (x, fromY, z),
+// heading along (dirX, dirZ) with the camera 40 behind it, so that the up key
+// runs that way. False when there is no surface under the point.
+bool PlacePlayer(float x, float z, float dirX, float dirZ, float speed, float fromY = 2000.0f);
+
+// How far (x, y, z) lies inside the level: the distance up to the first
+// surface above it when that surface faces up (the point is behind it), 0
+// when the first surface above faces down or there is none. Reads the cell
+// models directly, leaving the floor test's globals alone.
+float FindDepthInside(float x, float y, float z);
+
+// Watches a run frame by frame: the player stays over the level's grid, on
+// the ground never deeper inside the level than the ground probe reaches back
+// (2.6), and in the air never inside it two frames running (a landing may dip
+// for one, as the floor test catches a floor the last step passed).
+struct SurfaceWatch {
+  int frame = 0;
+  bool wasInside = false;
+  std::string fault;  // the first fault seen, empty while none
+  // Checks the player after a frame; false once a fault was seen.
+  bool Check();
+};
