@@ -70,6 +70,15 @@ void ProcessPlayerMovement();
 void ProcessPlayerCamera();
 // Rotates (x, y, z) in place by the target tilt; leaves the product in MatrixObject.
 void HandlePlayerRotation(float* x, float* y, float* z);
+// Step 6 of the physics step: moves the player by its velocity, kept out of
+// the level (walls stop it and it slides along them; a floor met while rising
+// is landed on). landed: the player landed in this step, so the move is the
+// flight's rather than along the face it stands on.
+void MovePlayer(bool landed);
+// When the landing test misses while falling: lands the player where the
+// last move passed into a floor it did not see (running uphill). True when
+// it landed.
+bool CatchPassedFloor();
 // Runs in place of the physics in debug mode; the keys already moved everything.
 void ProcessDebugMode();
 // The lowest y of any level vertex (0 for an empty level), computed once per level.

@@ -1,7 +1,7 @@
 // The player's control: the keys become a heading and a jump, one physics
-// step per frame moves the player over the level (reaching it only through
-// the floor test), and the chase camera trails the player within a band of
-// 32 to 60 units. Headings from the keys count 256 steps to a turn, relative
+// step per frame moves the player over the level (following it through the
+// floor test; PlayerCollision.cpp keeps the move out of it), and the chase
+// camera trails the player within a band of 32 to 60 units. Headings from the keys count 256 steps to a turn, relative
 // to the camera; everything advances by a fixed step per frame.
 #include <cmath>
 
@@ -141,6 +141,7 @@ void ProcessPlayerMovement() {
   p->zVelocity = p->speed * (float)Cos(p->heading);
   p->floorProbeX = 0; p->floorProbeY = -4.0f; p->floorProbeZ = 0;
 
+  bool landed = false;
   if (p->inAir == 1) {
     // 4. Falling: the segment points up, so a floor the last step went
     // through is found above the feet.
@@ -149,6 +150,9 @@ void ProcessPlayerMovement() {
         p->yVelocity = 0;
         p->inAir = 0;
         p->state = 0;
+        landed = true;
+      } else {
+        landed = CatchPassedFloor();
       }
     }
   } else {
@@ -171,10 +175,8 @@ void ProcessPlayerMovement() {
     }
   }
 
-  // 6. Move.
-  p->xPos += p->xVelocity;
-  p->yPos += p->yVelocity;
-  p->zPos += p->zVelocity;
+  // 6. Move, kept out of the level.
+  MovePlayer(landed);
 
   // 7, 8. The camera follows; the heading takes the camera's new yaw.
   ProcessPlayerCamera();

@@ -70,12 +70,14 @@ bool SurfaceWatch::Check() {
   }
   float depth = FindDepthInside(p.xPos, p.yPos, p.zPos);
   bool inside = depth > 0.05f;
-  if ((p.inAir == 0 && depth > 2.6f) || (p.inAir != 0 && inside && wasInside)) {
+  bool caught = inside && (p.inAir != 0 || depth > 2.6f);
+  if (caught && wasCaught) {
     snprintf(text, sizeof text, "frame %d: %.2f inside the level at %.2f, %.2f, %.2f (in the air: %d)", at, depth,
              p.xPos, p.yPos, p.zPos, p.inAir);
     fault = text;
     return false;
   }
-  wasInside = p.inAir != 0 && inside;
+  wasInside = inside;
+  wasCaught = caught;
   return true;
 }

@@ -23,13 +23,18 @@ bool PlacePlayer(float x, float z, float dirX, float dirZ, float speed, float fr
 // models directly, leaving the floor test's globals alone.
 float FindDepthInside(float x, float y, float z);
 
-// Watches a run frame by frame: the player stays over the level's grid, on
-// the ground never deeper inside the level than the ground probe reaches back
-// (2.6), and in the air never inside it two frames running (a landing may dip
-// for one, as the floor test catches a floor the last step passed).
+// Watches a run frame by frame: the player stays over the level's grid and
+// is never caught inside the level two frames running, where caught means
+// in the air or deeper than the ground probe reaches (2.6). One such frame
+// is how the floor-only step works: a landing dips under the floor that the
+// next frame's landing test finds, and a step onto a new slope, taken with
+// the last slope's tilt, may end under it until the next frame's probe,
+// tilted to the new slope, finds it. Shallow dips on the ground may last:
+// following the ground through a hollow dips under the far side's slope.
 struct SurfaceWatch {
   int frame = 0;
-  bool wasInside = false;
+  bool wasInside = false;  // inside by more than a hair after the last frame
+  bool wasCaught = false;  // caught inside (in the air, or deep) after the last frame
   std::string fault;  // the first fault seen, empty while none
   // Checks the player after a frame; false once a fault was seen.
   bool Check();
