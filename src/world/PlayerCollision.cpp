@@ -36,6 +36,7 @@
 static const float FLOOR_UPNESS = 0.5f;  // the least normal y of a floor
 static const float WALL_SKIN = 1.0f;     // how far from a wall's face the feet stop
 static const float BALL_TOP = 7.6f;      // the rolling ball's top above the feet: what meets a ceiling
+static const float PROBE_LIFT = 2.625f;  // how far above the feet the ground probe starts
 enum { SLIDE_PASSES = 4 };               // faces one step can slide along (a corner is two)
 
 // Where the last move started and ended, for the landing check; a player
@@ -87,7 +88,7 @@ static bool SlideAlong(const SegmentHit& hit, const float lift[3], bool horizont
   return rest[0] != 0 || rest[1] != 0 || rest[2] != 0;
 }
 
-// Keeps a point within the grid's edges (WALL_SKIN inside them).
+// Keeps a point within the grid's edges, WALL_SKIN inside them.
 static void KeepInsideGrid(float at[3]) {
   float x0 = LevelModel.originX + WALL_SKIN, x1 = LevelModel.originX + 50.0f * LevelModel.columns - WALL_SKIN;
   float z0 = LevelModel.originZ + WALL_SKIN, z1 = LevelModel.originZ + 50.0f * LevelModel.rows - WALL_SKIN;
@@ -98,15 +99,17 @@ static void KeepInsideGrid(float at[3]) {
   if (at[2] > z1) at[2] = z1;
 }
 
-static bool IsInsideGrid(const float at[3]) {
-  float kept[3] = {at[0], at[1], at[2]};
-  KeepInsideGrid(kept);
-  return kept[0] == at[0] && kept[2] == at[2];
+// Is the point over the grid (within its edges less margin)?
+static bool IsOverGrid(const float at[3], float margin) {
+  return at[0] >= LevelModel.originX + margin && at[0] <= LevelModel.originX + 50.0f * LevelModel.columns - margin &&
+         at[2] >= LevelModel.originZ + margin && at[2] <= LevelModel.originZ + 50.0f * LevelModel.rows - margin;
 }
 
-// A step from inside the grid to beyond its edge (a player already outside,
-// put there by debug flying, falls as ever).
-static bool LeavesGrid(const float from[3], const float to[3]) { return IsInsideGrid(from) && !IsInsideGrid(to); }
+// A step from over the grid to within WALL_SKIN of its edge or beyond (a
+// player already beyond it, put there by debug flying, falls as ever).
+static bool LeavesGrid(const float from[3], const float to[3]) {
+  return IsOverGrid(from, 0.0f) && !IsOverGrid(to, WALL_SKIN);
+}
 
 // The first face a step of `rest` from `at` (lifted by lift) enters. The
 // search reaches WALL_SKIN further, so that the step stops short of a wall,
@@ -177,11 +180,23 @@ static void MoveOnGround(PlayerData* p, bool landed) {
     if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (IsInsideGrid(start)) KeepInsideGrid(at);
+  if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
   p->xVelocity = at[0] - p->xPos;
   p->yVelocity = at[1] - p->yPos;
   p->zVelocity = at[2] - p->zPos;
   SetPosition(p, at);
+}
+
+// The surface above a point that lies inside the level by at most reach
+// (the first face straight above it, met from behind): true, with the point
+// on that surface in *surface.
+static bool FindSurfaceAbove(const float at[3], float reach, float surface[3]) {
+  const float from[3] = {at[0], at[1] + 0.01f, at[2]};
+  const float to[3] = {at[0], at[1] + reach, at[2]};
+  SegmentHit hit;
+  if (!FindSegmentHit(from, to, &hit) || !(hit.normal.y > 0)) return false;
+  for (int i = 0; i < 3; i++) surface[i] = hit.point[i];
+  return true;
 }
 
 // Does a step that enters a floor at hit end just behind it, meeting no other
@@ -200,9 +215,24 @@ static bool EndsJustBehind(const float at[3], const float rest[3], const Segment
 // Step 6 in the air: the move along its path, stopped and turned by walls
 // and ceilings, ending on a floor met while rising. A floor met while
 // falling is passed to the next frame's landing test.
-static void MoveThroughAir(PlayerData* p) {
+static void MoveThroughAir(PlayerData* p, bool tookOff) {
   float at[3] = {p->xPos, p->yPos, p->zPos};
   float rest[3] = {p->xVelocity, p->yVelocity, p->zVelocity};
+  // Following the ground through a hollow leaves the feet a little under the
+  // far slope, and a jump from there starts inside it: its path is checked
+  // from the surface above the feet, and a step that stays under it lands.
+  float surface[3];
+  if (tookOff && FindSurfaceAbove(at, PROBE_LIFT, surface)) {
+    const float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
+    SegmentHit hit;
+    if (FindSegmentEntry(surface, end, &hit) && hit.normal.y >= FLOOR_UPNESS) {
+      LandOn(p, hit, at);
+      p->xVelocity = at[0] - p->xPos;
+      p->zVelocity = at[2] - p->zPos;
+      SetPosition(p, at);
+      return;
+    }
+  }
   for (int pass = 0; pass < SLIDE_PASSES; pass++) {
     float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
     SegmentHit hit, head;
@@ -238,7 +268,7 @@ static void MoveThroughAir(PlayerData* p) {
     if (!SlideAlong(hit, noLift, false, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (IsInsideGrid(start)) KeepInsideGrid(at);
+  if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
   p->xVelocity = at[0] - p->xPos;
   p->zVelocity = at[2] - p->zPos;
   SetPosition(p, at);
@@ -255,12 +285,94 @@ bool CatchPassedFloor() {
   return true;
 }
 
-void MovePlayer(bool landed) {
+void MovePlayer(bool landed, bool tookOff) {
   PlayerData* p = &Player[PNumber];
   StepFrom[0] = p->xPos, StepFrom[1] = p->yPos, StepFrom[2] = p->zPos;
   if (p->inAir == 1)
-    MoveThroughAir(p);
+    MoveThroughAir(p, tookOff);
   else
     MoveOnGround(p, landed);
   StepTo[0] = p->xPos, StepTo[1] = p->yPos, StepTo[2] = p->zPos;
+}
+
+// How far above the feet a face can hide them: above anything a level holds.
+static const float SETTLE_REACH = 100000.0f;
+
+void SettlePlayerAfterFlying() {
+  PlayerData* p = &Player[PNumber];
+  float at[3] = {p->xPos, p->yPos, p->zPos};
+  if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2]) || !LCollision) return;
+  KeepInsideGrid(at);
+  // The first face straight above: met from behind (facing up), it is the
+  // ground or a block the feet are inside.
+  float surface[3];
+  if (FindSurfaceAbove(at, SETTLE_REACH, surface)) at[1] = surface[1];
+  SetPosition(p, at);
+}
+
+// ---- The camera kept out of the level ----
+//
+// The chase camera follows the player with no thought of the level, so it
+// swings into cliffs and hills. Its place stays as the physics puts it (the
+// heading depends on it); only the eye the frame is drawn from is pulled in
+// along the line from the player's head to the camera, to just before the
+// first face on that line, at once when a face comes between, and eased
+// back out when the line clears. With nothing in the way the eye is the
+// camera's place exactly.
+
+static const float CAMERA_FREE = 1e30f;    // the clearance of a camera with nothing in the way
+static const float HEAD_HEIGHT = 8.0f;     // where the view line starts, above the feet
+static const float EYE_MARGIN = 2.0f;      // how far before a face the eye stops (the near plane is 1 away)
+static const float EYE_CLOSEST = 1.0f;     // the eye never comes nearer the head than this
+static const float EYE_EASE_STEP = 1.0f;   // the eye eases out by at least this much a frame,
+static const float EYE_EASE_SHARE = 0.15f;  // or by this share of the way left
+
+float CameraClearance = CAMERA_FREE;
+
+// The view line: from the head to the camera's place, and its length.
+static float FindViewLine(float head[3], float line[3]) {
+  const PlayerData* p = &Player[0];
+  head[0] = p->xPos, head[1] = p->yPos + HEAD_HEIGHT, head[2] = p->zPos;
+  line[0] = CameraPosition.x - head[0], line[1] = CameraPosition.y - head[1], line[2] = CameraPosition.z - head[2];
+  return std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+}
+
+void UpdateCameraClearance() {
+  float head[3], line[3];
+  float length = FindViewLine(head, line);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    CameraClearance = CAMERA_FREE;
+    return;
+  }
+  const float camera[3] = {CameraPosition.x, CameraPosition.y, CameraPosition.z};
+  SegmentHit hit;
+  if (!FindSegmentHit(head, camera, &hit)) {
+    if (CameraClearance < length) {
+      CameraClearance += std::fmax(EYE_EASE_STEP, EYE_EASE_SHARE * (length - CameraClearance));
+      if (CameraClearance < length) return;
+    }
+    CameraClearance = CAMERA_FREE;
+    return;
+  }
+  // A face met at a glancing angle lies nearer the line's points before it
+  // than their distance along the line: the eye stops further back.
+  float facing = std::fabs(Dot3(line, hit.normal)) / length;
+  float allowed = std::fmax(EYE_CLOSEST, hit.t * length - EYE_MARGIN / std::fmax(0.25f, facing));
+  if (allowed <= CameraClearance) {
+    CameraClearance = allowed;
+  } else {
+    float ease = std::fmax(EYE_EASE_STEP, EYE_EASE_SHARE * (allowed - CameraClearance));
+    CameraClearance = std::fmin(allowed, CameraClearance + ease);
+  }
+}
+
+void FindDrawnEye(Vector3D* eye) {
+  float head[3], line[3];
+  float length = FindViewLine(head, line);
+  if (Debug != 0 || !(CameraClearance < length)) {
+    *eye = CameraPosition;
+    return;
+  }
+  float share = CameraClearance / length;
+  *eye = {head[0] + share * line[0], head[1] + share * line[1], head[2] + share * line[2]};
 }

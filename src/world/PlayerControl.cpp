@@ -73,7 +73,10 @@ void ProcessPlayerInput() {
   }
 
   PausePressed = in->enter;
-  if (in->leftShift && DebugEn == 1) Debug = Debug ? 0 : 1;
+  if (in->leftShift && DebugEn == 1) {
+    Debug = Debug ? 0 : 1;
+    if (Debug == 0) SettlePlayerAfterFlying();
+  }
   // The rest of the frame (camera keys, pause) reads held states.
   CheckInput(&MGameInput);
 }
@@ -109,6 +112,7 @@ void ProcessPlayerMovement() {
   }
 
   // 2. Air or ground bookkeeping and the animation request.
+  bool tookOff = false;
   if (p->inAir == 1) {
     p->state = 1;
     if (p->yVelocity > 4.05f) {
@@ -128,6 +132,7 @@ void ProcessPlayerMovement() {
     }
     p->state = 0;
     if (p->jumpPressed == 1) {
+      tookOff = true;
       p->inAir = 1;
       p->yVelocity = 2.0f;
       p->state = 1;
@@ -176,7 +181,7 @@ void ProcessPlayerMovement() {
   }
 
   // 6. Move, kept out of the level.
-  MovePlayer(landed);
+  MovePlayer(landed, tookOff);
 
   // 7, 8. The camera follows; the heading takes the camera's new yaw.
   ProcessPlayerCamera();
@@ -204,6 +209,19 @@ void ProcessPlayerMovement() {
   CameraPosition.y = p->yPos + 15.0f - (float)CameraAirTimer * 0.25f * CameraRotateX;
 
   ResetFallenPlayer();
+  UpdateCameraClearance();
+}
+
+// The sideways offset over the sine of the yaw measures the distance well
+// only while the sine is not small: near yaw 0 and pi the yaw's rounding
+// (a float sum near pi/2 or pi) is a large part of it, and the distance
+// comes out tens of percent off (on the player's x line it is 0/0). There
+// the true distance is taken, which the quotient equals wherever it holds.
+static const float BAND_SINE_LIMIT = 0.05f;
+
+float FindCameraDistance(float across, float along, float sinYaw) {
+  if (std::fabs(sinYaw) < BAND_SINE_LIMIT) return std::sqrt(across * across + along * along);
+  return std::fabs(across / sinYaw);
 }
 
 void ProcessPlayerCamera() {
@@ -230,11 +248,9 @@ void ProcessPlayerCamera() {
     CameraRotateY = p->zPos <= CameraPosition.z ? kPi : 0.0f;
   }
 
-  // 3. Distance band. On the player's x line with yaw 0 the sideways measure
-  // is 0/0, so the distance is taken along z, the true distance there.
+  // 3. Distance band.
   float sinYaw = (float)Sin(CameraRotateY), cosYaw = (float)Cos(CameraRotateY);
-  float across = p->xPos - CameraPosition.x;
-  float d = (across == 0 && sinYaw == 0) ? std::fabs(p->zPos - CameraPosition.z) : std::fabs(across / sinYaw);
+  float d = FindCameraDistance(p->xPos - CameraPosition.x, p->zPos - CameraPosition.z, sinYaw);
   float band = d < 32.0f ? 32.0f : (d > 60.0f ? 60.0f : 0.0f);
   if (band > 0) {
     CameraPosition.x = p->xPos + band * sinYaw;

@@ -81,3 +81,17 @@ bool SurfaceWatch::Check() {
   wasCaught = caught;
   return true;
 }
+
+bool FindTopSurface(float x, float z, float* y) {
+  if (!LCollision) return false;
+  int column = (int)std::floor((x - LevelModel.originX) / 50.0f);
+  int row = (int)std::floor((z - LevelModel.originZ) / 50.0f);
+  if (row < 0 || column < 0 || row >= LevelModel.rows || column >= LevelModel.columns) return false;
+  const float origin[3] = {x, 100000.0f, z};
+  const float down[3] = {0, -1, 0};
+  float point[3];
+  CollisionModel3D* cell = LCollision[row][column];
+  if (!cell->rayCollision(origin, down, true, 0.0f, 200000.0f) || !cell->getCollisionPoint(point, true)) return false;
+  *y = point[1];
+  return true;
+}

@@ -39,3 +39,7 @@ struct SurfaceWatch {
   // Checks the player after a frame; false once a fault was seen.
   bool Check();
 };
+
+// The highest surface over (x, z) (the first face met looking straight down
+// from far above); false when there is none. Leaves the floor test's globals alone.
+bool FindTopSurface(float x, float z, float* y);
