@@ -38,8 +38,9 @@ bool SparkleRotation(int32_t timer, float* rotX);
 void DrawObjects();
 // Draws object model 0 (ring), 1 (spring) or 2 (sparkle sprite) at (x, y, z).
 void DrawObjectModel(int model, float x, float y, float z, float rotY, float rotZ, float rotX);
-// Builds the drop shadow under (x, y, z): its quad and, in MatrixObject, its
-// world matrix. False, with nothing built, when no floor lies within depth below.
+// Builds the drop shadow under (x, y, z), on the nearest floor below: its
+// quad and, in MatrixObject, its world matrix. False, with nothing built,
+// when no floor lies within depth below.
 bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
                       float yaw, VertexColour quad[4]);
 // Draws the drop shadow that PlaceModelShadow builds.

@@ -38,8 +38,9 @@ bool PlacePlayer(float x, float z, float dirX, float dirZ, float speed, float fr
   return true;
 }
 
-float FindDepthInside(float x, float y, float z) {
-  if (!LCollision) return 0;
+// The depth of (x, y, z) under the first face straight above it, when that
+// face faces up (0 otherwise).
+static float FindDepthUnderFace(float x, float y, float z) {
   // A point on a floor is not inside it: start a hair above.
   const float origin[3] = {x, y + 0.01f, z};
   const float up[3] = {0, 1, 0};
@@ -54,6 +55,17 @@ float FindDepthInside(float x, float y, float z) {
   Vector3D n;
   if (!FindTriangleNormal(t, &n) || n.y <= 0) return 0;
   return point[1] - y;
+}
+
+float FindDepthInside(float x, float y, float z) {
+  if (!LCollision) return 0;
+  // A point on a wall (a player running up a block's side) is not inside it
+  // either: it is inside only when points a hair to every side are too.
+  const float kSide = 0.02f;
+  float depth = 1e30f;
+  for (float dx : {-kSide, kSide})
+    for (float dz : {-kSide, kSide}) depth = std::fmin(depth, FindDepthUnderFace(x + dx, y, z + dz));
+  return depth;
 }
 
 bool SurfaceWatch::Check() {
