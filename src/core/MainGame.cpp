@@ -2,7 +2,9 @@
 // after that each call reads the keys, handles the pause, steps the world
 // (unless paused or flying in debug mode), draws and presents. Nothing here
 // is reset by a return to the title screen: a new game continues the last.
+#include "config/Userdata.h"
 #include "core/KeltoEngine.h"
+#include "frontend/Hud.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "world/Level.h"
@@ -66,6 +68,7 @@ bool StepMainGame() {
 
 static void DrawAndPresentMainGame() {
   DrawMainGameGfx();
+  if (Settings.hud) DrawHud();
   FlipScreen();
 }
 

@@ -10,6 +10,7 @@ LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
 int32_t TempObjectPos = 868;
 float AngleTimer;
 int32_t ObjectLoop;
+int32_t RingsCollected;
 
 // Placements past the last slot cycle through the top hundred, replacing the oldest.
 enum { OBJECT_WRAP_SLOT = 1000 };
@@ -65,7 +66,10 @@ void ProcessObjects() {
         }
         break;
       case OBJECT_RING:
-        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) o->kind = OBJECT_SPARKLE;
+        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) {
+          o->kind = OBJECT_SPARKLE;
+          RingsCollected++;
+        }
         break;
       default:
         break;

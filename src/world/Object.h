@@ -26,6 +26,7 @@ extern LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
 extern int32_t TempObjectPos;  // the slot CreateObject looks at next; starts at 868
 extern float AngleTimer;       // common spin angle of rings and their shadows, radians
 extern int32_t ObjectLoop;     // loop index of DrawObjects
+extern int32_t RingsCollected; // rings the player has touched this run (a new game continues the last)
 
 // Places an object in the slot at TempObjectPos, or the one after it when that is taken.
 void CreateObject(unsigned char kind, unsigned char subKind, float x, float y, float z);
