@@ -1,9 +1,11 @@
-// The font holds capitals, digits and the space only, so the clock's colon
-// and point are drawn as small squares in the text's colour, each over a
-// dark square as the font's glyphs have their dark rim, so they read over
-// the sky and the ground alike.
+// The HUD's text sits on dark see-through panels, so that the yellow and
+// white lines read over the bright sky as over the ground. The font holds
+// capitals, digits and the space only, so the clock's colon and point are
+// drawn as small squares in the text's colour, each over a dark square as
+// the font's glyphs have their dark rim.
 #include "frontend/Hud.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,8 @@ constexpr float DOT_SIZE = 1.6f;  // a separator square's side
 constexpr float DOT_RIM = 0.6f;   // its dark rim
 constexpr uint32_t DOT_COLOUR = 0xBFFFFFFFu;  // the white text's colour
 constexpr uint32_t RIM_COLOUR = 0xCC000000u;
+constexpr uint32_t PANEL_COLOUR = 0x73000000u;  // black at alpha 0.45
+constexpr float PANEL_PAD = 3.0f;              // the panel's margin around the text
 
 // A separator's squares, as offsets of their middles below the line's top.
 struct Separator {
@@ -35,11 +39,12 @@ struct Separator {
 };
 constexpr Separator SEPARATORS[] = {{':', {2.8f, 6.2f}, 2}, {'.', {6.8f, 0}, 1}};
 
-void AddSquare(VertexColour* v, uint16_t* index, int* quads, float x, float y, float half, uint32_t colour) {
+// Adds the rectangle [x0, x1] x [y0, y1] of the virtual screen as a quad.
+void AddRect(VertexColour* v, uint16_t* index, int* quads, float x0, float y0, float x1, float y1, uint32_t colour) {
   // Device coordinates of the virtual screen: x about 160, y down from 120.
-  float left = (x - half - 160.0f) * 2.0f / (float)SCREEN_XSIZE;
-  float right = (x + half - 160.0f) * 2.0f / (float)SCREEN_XSIZE;
-  float top = (120.0f - (y - half)) / 120.0f, bottom = (120.0f - (y + half)) / 120.0f;
+  float left = (x0 - 160.0f) * 2.0f / (float)SCREEN_XSIZE;
+  float right = (x1 - 160.0f) * 2.0f / (float)SCREEN_XSIZE;
+  float top = (120.0f - y0) / 120.0f, bottom = (120.0f - y1) / 120.0f;
   const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
   int n = 4 * *quads;
   for (int i = 0; i < 4; i++) {
@@ -53,6 +58,29 @@ void AddSquare(VertexColour* v, uint16_t* index, int* quads, float x, float y, f
   const uint16_t order[6] = {0, 1, 2, 1, 3, 2};
   for (int i = 0; i < 6; i++) index[6 * *quads + i] = (uint16_t)(n + order[i]);
   ++*quads;
+}
+
+void AddSquare(VertexColour* v, uint16_t* index, int* quads, float x, float y, float half, uint32_t colour) {
+  AddRect(v, index, quads, x - half, y - half, x + half, y + half, colour);
+}
+
+// A dark panel under text that spans [x0, x1] across and lines high.
+void DrawPanel(float x0, float y0, float x1, int lines) {
+  VertexColour v[4];
+  uint16_t index[6];
+  int quads = 0;
+  float y1 = y0 + (float)(HUD_LINE * (lines - 1)) + 9.6f;
+  AddRect(v, index, &quads, x0 - PANEL_PAD, y0 - PANEL_PAD, x1 + PANEL_PAD, y1 + PANEL_PAD, PANEL_COLOUR);
+  BeginScene();
+  SetRenderTexture(0, nullptr);
+  DrawFace(FVF_COLOUR, v, 4, index, 6);
+  EndScene();
+}
+
+// The width a line of text takes: 10 units a glyph, the last one's ink 8 wide.
+float FindTextWidth(const char* text) {
+  int n = (int)strlen(text);
+  return n > 0 ? (float)(10 * n - 2) : 0.0f;
 }
 
 // Draws a line of text at (x, y); its colons and points as squares.
@@ -99,14 +127,20 @@ void DrawHud() {
   SetSceneRenderProperties(0);
   // The screen's left edge: x 160 is the middle of a screen SCREEN_XSIZE wide.
   int left = 160 - SCREEN_XSIZE / 2 + HUD_MARGIN;
-  char value[HUD_TEXT_LIMIT];
+  char rings[HUD_TEXT_LIMIT], clock[HUD_TEXT_LIMIT];
+  snprintf(rings, sizeof rings, "%d", (int)RingsCollected);
+  FormatHudClock(clock, sizeof clock, Minutes, Seconds, SmallSeconds);
+  float widest = std::fmax(FindTextWidth(rings), FindTextWidth(clock)) + (float)HUD_VALUE_X;
+  if (Debug != 0) widest = std::fmax(widest, FindTextWidth("DEBUG"));
+  DrawPanel((float)left, (float)HUD_MARGIN, (float)left + widest, Debug != 0 ? 3 : 2);
   DrawHudText("RINGS", left, HUD_MARGIN, HUD_YELLOW);
-  snprintf(value, sizeof value, "%d", (int)RingsCollected);
-  DrawHudText(value, left + HUD_VALUE_X, HUD_MARGIN, HUD_WHITE);
+  DrawHudText(rings, left + HUD_VALUE_X, HUD_MARGIN, HUD_WHITE);
   DrawHudText("TIME", left, HUD_MARGIN + HUD_LINE, HUD_YELLOW);
-  FormatHudClock(value, sizeof value, Minutes, Seconds, SmallSeconds);
-  DrawHudText(value, left + HUD_VALUE_X, HUD_MARGIN + HUD_LINE, HUD_WHITE);
+  DrawHudText(clock, left + HUD_VALUE_X, HUD_MARGIN + HUD_LINE, HUD_WHITE);
   if (Debug != 0) DrawHudText("DEBUG", left, HUD_MARGIN + 2 * HUD_LINE, HUD_YELLOW);
   // "PAUSE" in the middle: five glyphs of 10 units, a glyph 9.6 high.
-  if (PauseV != 0) DrawHudText("PAUSE", 160 - 25, 115, HUD_YELLOW);
+  if (PauseV != 0) {
+    DrawPanel(135.0f, 115.0f, 135.0f + FindTextWidth("PAUSE"), 1);
+    DrawHudText("PAUSE", 135, 115, HUD_YELLOW);
+  }
 }

@@ -78,7 +78,9 @@ TEST_F(HudGL, RingsAndClockInTheTopLeftCorner) {
 }
 
 // With a font that draws nothing, the clock's colon and point still show:
-// light squares with a dark rim, over a grey picture.
+// light squares with a dark rim, over a grey picture that the HUD's panel
+// darkens (black at alpha 0.45: grey 128 becomes 70) from just around its
+// text, and nowhere else.
 TEST_F(HudGL, ColonAndPointAreDrawnOverAnyFont) {
   UseFont(0);
   ClearScreen(0x00808080);
@@ -89,11 +91,18 @@ TEST_F(HudGL, ColonAndPointAreDrawnOverAnyFont) {
   float top = float(HUD_MARGIN + HUD_LINE);
   EXPECT_GT(Read(colonX, top + 2.8f).r, 170) << "the colon's upper dot";
   EXPECT_GT(Read(colonX, top + 6.2f).r, 170) << "the colon's lower dot";
-  EXPECT_NEAR(Read(colonX, top + 4.5f).r, 128, 4) << "between the dots";
-  EXPECT_LT(Read(colonX + 1.1f, top + 2.8f).r, 60) << "the dot's dark rim";
+  EXPECT_NEAR(Read(colonX, top + 4.5f).r, 70, 4) << "between the dots, on the panel";
+  EXPECT_LT(Read(colonX + 1.1f, top + 2.8f).r, 40) << "the dot's dark rim";
   EXPECT_GT(Read(pointX, top + 6.8f).r, 170) << "the point";
-  EXPECT_NEAR(Read(pointX, top + 3.0f).r, 128, 4) << "above the point";
-  EXPECT_NEAR(Read(GlyphX(values, 0), LineY(1)).r, 128, 4) << "the transparent font's digits";
+  EXPECT_NEAR(Read(pointX, top + 3.0f).r, 70, 4) << "above the point";
+  EXPECT_NEAR(Read(GlyphX(values, 0), LineY(1)).r, 70, 4) << "the transparent font's digits";
+  // The panel spans the lines and the clock, a few units around them.
+  EXPECT_NEAR(Read(HUD_MARGIN - 1.5f, LineY(0)).r, 70, 4);
+  EXPECT_NEAR(Read(GlyphX(values, 6) + 5.0f, LineY(1)).r, 70, 4);
+  EXPECT_NEAR(Read(HUD_MARGIN - 5.0f, LineY(0)).r, 128, 4) << "left of the panel";
+  EXPECT_NEAR(Read(GlyphX(values, 6) + 10.0f, LineY(1)).r, 128, 4) << "right of the panel";
+  EXPECT_NEAR(Read(HUD_MARGIN + 10.0f, LineY(2) + 2.0f).r, 128, 4) << "below the panel";
+  EXPECT_NEAR(Read(160, 120).r, 128, 4) << "the middle";
 }
 
 TEST_F(HudGL, PauseInTheMiddleAndDebugUnderTheClock) {
