@@ -195,12 +195,23 @@ bool FindSegmentEntry(const float from[3], const float to[3], SegmentHit* hit) {
   if (!(length > 0.0f)) return false;
   float tStart = 0.0f;
   for (int pass = 0; pass < SEGMENT_PASSES && tStart <= 1.0f; ++pass) {
-    if (!FindNearestFace(from, to, tStart, hit)) return false;
+    if (!FindNearestFace(from, to, tStart, hit)) break;
     const Vector3D& n = hit->normal;
     // How far the segment's end lies behind the face's plane.
     float behind = -(n.x * d[0] + n.y * d[1] + n.z * d[2]) * (1.0f - hit->t);
     if (behind > ENTRY_DEPTH) return true;
     tStart = hit->t + PASS_STEP / length;
   }
-  return false;
+  // Going on past a face met from behind also passes a face that meets it
+  // there (where the segment leaves one face across its shared edge into the
+  // next): look back from the end, which lies behind the face it entered.
+  SegmentHit back;
+  if (!FindNearestFace(to, from, 0.0f, &back)) return false;
+  const Vector3D& n = back.normal;
+  float endBehind = -(n.x * (to[0] - back.point[0]) + n.y * (to[1] - back.point[1]) + n.z * (to[2] - back.point[2]));
+  float startFront = n.x * (from[0] - back.point[0]) + n.y * (from[1] - back.point[1]) + n.z * (from[2] - back.point[2]);
+  if (!(endBehind > ENTRY_DEPTH) || !(startFront >= 0.0f)) return false;
+  *hit = back;
+  hit->t = 1.0f - back.t;
+  return true;
 }

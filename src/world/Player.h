@@ -81,6 +81,11 @@ void HandlePlayerRotation(float* x, float* y, float* z);
 // flight's rather than along the face it stands on; tookOff: it jumped in
 // this step, from ground that following the slope may leave it a little under.
 void MovePlayer(bool landed, bool tookOff);
+// After a landing test hit: when the face hit faces down (the underside of a
+// block the player fell past, which would stand it upside down), puts the
+// player back where it was before the test and clears the tilt, as a miss
+// leaves it. True when it refused the landing.
+bool RefuseUndersideLanding(const float before[3]);
 // When the landing test misses while falling: lands the player where the
 // last move passed into a floor it did not see (running uphill). True when
 // it landed.

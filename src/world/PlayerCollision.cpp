@@ -4,7 +4,7 @@
 //
 // The physics step reaches the level only through the floor test, and
 // wherever that keeps the player on the surface its frames stand exactly as
-// they are. Three things let it carry the player into the level, and each is
+// they are. These are the ways it carries the player into the level, each
 // caught only where it happens:
 // - On the ground, a step into ground that rises more than the floor probe
 //   reaches (a cliff, a wall, a steep rise) loses the floor on the next
@@ -14,13 +14,23 @@
 //   is a floor, or stops at it and slides along it if it is a wall. A wall
 //   at knee height (the probe's lift) stops the step even where the probe
 //   would find ground beyond or inside it (a block standing on the ground).
+// - The floor test follows any face it finds, so a player the landing test
+//   put on a cliff runs along the cliff. Its feet meet whatever it runs
+//   into, and a step that would end inside the rock where two faces meet is
+//   not taken.
 // - In the air, the landing test looks up from the feet, so it misses a
 //   floor that a step passes while running uphill, and nothing is tested
 //   while rising. So the step's own path is checked: a wall or ceiling stops
 //   it (the rest slides along the face), and a floor met while rising is
 //   landed on. A floor met while falling is left to the next frame's landing
 //   test, which finds it from below as it always did; only when that test
-//   misses is the last step's path searched for the floor it passed.
+//   misses is the last step's path searched for the floor it passed. A jump
+//   is checked from the surface the feet were following (a hollow leaves
+//   them a little under it), and a rising step that still ends inside the
+//   level (across an edge, off a steep face) rises straight up, or stays.
+// - Looking up from the feet, the landing test also finds the underside of
+//   a block the player falls past, and would stand the player on it upside
+//   down; a landing on a face facing down is refused.
 // - The grid ends at its edges and nothing beyond them can be stood on, so
 //   the edges stop the player as walls do.
 // Faces up to 60 degrees steep count as floors, steeper ones as walls, and a
@@ -37,6 +47,11 @@ static const float FLOOR_UPNESS = 0.5f;  // the least normal y of a floor
 static const float WALL_SKIN = 1.0f;     // how far from a wall's face the feet stop
 static const float BALL_TOP = 7.6f;      // the rolling ball's top above the feet: what meets a ceiling
 static const float PROBE_LIFT = 2.625f;  // how far above the feet the ground probe starts
+static const float TAKE_OFF_SLACK = 0.05f;  // feet this near under a surface at a take-off count as on it
+static const float RUN_DEPTH = 0.5f;     // how deep under a surface a step along a cliff may end
+static const float RISE_DEPTH = 0.05f;   // and a rising step
+// How far above the feet a face can hide them: above anything a level holds.
+static const float SETTLE_REACH = 100000.0f;
 enum { SLIDE_PASSES = 4 };               // faces one step can slide along (a corner is two)
 
 // Where the last move started and ended, for the landing check; a player
@@ -130,6 +145,35 @@ static bool FindStepEntry(const float at[3], const float rest[3], const float li
   return true;
 }
 
+// The surface above a point that lies inside the level by at most reach
+// (the first face straight above it, met from behind): true, with the point
+// on that surface in *surface.
+static bool FindSurfaceAbove(const float at[3], float reach, float surface[3]) {
+  const float from[3] = {at[0], at[1] + 0.01f, at[2]};
+  const float to[3] = {at[0], at[1] + reach, at[2]};
+  SegmentHit hit;
+  if (!FindSegmentHit(from, to, &hit) || !(hit.normal.y > 0)) return false;
+  for (int i = 0; i < 3; i++) surface[i] = hit.point[i];
+  return true;
+}
+
+// The normal y of the face the player stands on, from the target tilt the
+// floor test took from it (the tilt's angles are the arc sines of the
+// normal's z and, negated, x; facing down adds a half turn to the second).
+static float FindStandingUpness() {
+  float nx = std::sin(PlayerTargetRotationX), nz = std::sin(PlayerTargetRotationZ);
+  float upness = std::sqrt(std::fmax(0.0f, 1.0f - nx * nx - nz * nz));
+  return std::cos(PlayerTargetRotationX) < 0 ? -upness : upness;
+}
+
+// Does a step from `from` to `to` end inside the level (deeper than depth
+// under the first face above, which faces up) from a start that was not?
+static bool EndsInside(const float from[3], const float to[3], float depth) {
+  float surface[3];
+  if (!FindSurfaceAbove(to, SETTLE_REACH, surface) || !(surface[1] - to[1] > depth)) return false;
+  return !FindSurfaceAbove(from, SETTLE_REACH, surface) || !(surface[1] - from[1] > depth);
+}
+
 // Step 6 on the ground: the move the physics asked for, unless the next
 // frame's probe would lose the floor because the move runs into a face, or
 // it runs into a wall. On the frame of a landing the move is the flight's,
@@ -150,8 +194,20 @@ static void MoveOnGround(PlayerData* p, bool landed) {
   SegmentHit wall;
   bool kneeWall = FindStepEntry(at, rest, lift, &wall) && wall.normal.y < FLOOR_UPNESS;
   const float noLift[3] = {0, 0, 0};
-  bool feetWall = landed && FindStepEntry(at, rest, noLift, &wall) && wall.normal.y < FLOOR_UPNESS;
-  if (keeps && !kneeWall && !feetWall && !LeavesGrid(at, target)) {
+  // A player standing on a face too steep to be a floor (the landing test
+  // put it on a cliff, which it then runs along) meets with its feet
+  // whatever it runs into; so does a move on the frame of a landing.
+  bool onWall = FindStandingUpness() < FLOOR_UPNESS;
+  bool feetMeets = (landed || onWall) && FindStepEntry(at, rest, noLift, &wall) &&
+                   (onWall || wall.normal.y < FLOOR_UPNESS);
+  if (keeps && !kneeWall && !feetMeets && !LeavesGrid(at, target)) {
+    // Running along a cliff, a step may pass from one face's plane into the
+    // rock where two faces meet, and the probe tilted to the face still
+    // finds one: such a step is not taken.
+    if (onWall && EndsInside(at, target, RUN_DEPTH)) {
+      p->xVelocity = p->yVelocity = p->zVelocity = 0;
+      return;
+    }
     SetPosition(p, target);
     return;
   }
@@ -181,22 +237,12 @@ static void MoveOnGround(PlayerData* p, bool landed) {
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
   if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
+  if (onWall && EndsInside(start, at, RUN_DEPTH))
+    for (int i = 0; i < 3; i++) at[i] = start[i];
   p->xVelocity = at[0] - p->xPos;
   p->yVelocity = at[1] - p->yPos;
   p->zVelocity = at[2] - p->zPos;
   SetPosition(p, at);
-}
-
-// The surface above a point that lies inside the level by at most reach
-// (the first face straight above it, met from behind): true, with the point
-// on that surface in *surface.
-static bool FindSurfaceAbove(const float at[3], float reach, float surface[3]) {
-  const float from[3] = {at[0], at[1] + 0.01f, at[2]};
-  const float to[3] = {at[0], at[1] + reach, at[2]};
-  SegmentHit hit;
-  if (!FindSegmentHit(from, to, &hit) || !(hit.normal.y > 0)) return false;
-  for (int i = 0; i < 3; i++) surface[i] = hit.point[i];
-  return true;
 }
 
 // Does a step that enters a floor at hit end just behind it, meeting no other
@@ -218,19 +264,28 @@ static bool EndsJustBehind(const float at[3], const float rest[3], const Segment
 static void MoveThroughAir(PlayerData* p, bool tookOff) {
   float at[3] = {p->xPos, p->yPos, p->zPos};
   float rest[3] = {p->xVelocity, p->yVelocity, p->zVelocity};
-  // Following the ground through a hollow leaves the feet a little under the
-  // far slope, and a jump from there starts inside it: its path is checked
-  // from the surface above the feet, and a step that stays under it lands.
+  // Following the ground through a hollow, or landing on a slope, leaves the
+  // feet a little under the slope ahead (as deep as the ground probe reaches
+  // along a floor's tilt), and a jump from there starts inside it: its path
+  // is checked from the surface above the feet. A step that stays under a
+  // floor lands on it; one that runs into a wall starts from the surface, so
+  // that the wall stops it.
   float surface[3];
-  if (tookOff && FindSurfaceAbove(at, PROBE_LIFT, surface)) {
+  const float below[3] = {at[0], at[1] - TAKE_OFF_SLACK, at[2]};
+  bool raised = false;
+  if (tookOff && FindSurfaceAbove(below, PROBE_LIFT / FLOOR_UPNESS + TAKE_OFF_SLACK, surface)) {
     const float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
     SegmentHit hit;
-    if (FindSegmentEntry(surface, end, &hit) && hit.normal.y >= FLOOR_UPNESS) {
-      LandOn(p, hit, at);
-      p->xVelocity = at[0] - p->xPos;
-      p->zVelocity = at[2] - p->zPos;
-      SetPosition(p, at);
-      return;
+    if (FindSegmentEntry(surface, end, &hit)) {
+      if (hit.normal.y >= FLOOR_UPNESS) {
+        LandOn(p, hit, at);
+        p->xVelocity = at[0] - p->xPos;
+        p->zVelocity = at[2] - p->zPos;
+        SetPosition(p, at);
+        return;
+      }
+      at[1] = surface[1];
+      raised = true;
     }
   }
   for (int pass = 0; pass < SLIDE_PASSES; pass++) {
@@ -248,7 +303,7 @@ static void MoveThroughAir(PlayerData* p, bool tookOff) {
       continue;
     }
     if (!enters || (hit.normal.y >= FLOOR_UPNESS && rest[1] < 0 && EndsJustBehind(at, rest, hit))) {
-      if (pass == 0 && !LeavesGrid(at, end)) {
+      if (pass == 0 && !raised && !LeavesGrid(at, end) && !(rest[1] > 0 && EndsInside(at, end, RISE_DEPTH))) {
         // Nothing in the way (or a floor the landing test will find): the step as it is.
         p->xPos += p->xVelocity;
         p->yPos += p->yVelocity;
@@ -269,9 +324,25 @@ static void MoveThroughAir(PlayerData* p, bool tookOff) {
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
   if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
+  // A rising step never ends inside the level. Where the faces' search let
+  // one through (leaving a steep face it ran along, across an edge), it
+  // rises straight up instead, or stays.
+  if (p->inAir == 1 && p->yVelocity > 0 && EndsInside(start, at, RISE_DEPTH)) {
+    const float up[3] = {start[0], at[1], start[2]};
+    const float* kept = EndsInside(start, up, RISE_DEPTH) ? start : up;
+    for (int i = 0; i < 3; i++) at[i] = kept[i];
+  }
   p->xVelocity = at[0] - p->xPos;
   p->zVelocity = at[2] - p->zPos;
   SetPosition(p, at);
+}
+
+bool RefuseUndersideLanding(const float before[3]) {
+  if (!(FindStandingUpness() < 0)) return false;
+  PlayerData* p = &Player[PNumber];
+  SetPosition(p, before);
+  ResetPlayerRotation();
+  return true;
 }
 
 bool CatchPassedFloor() {
@@ -294,9 +365,6 @@ void MovePlayer(bool landed, bool tookOff) {
     MoveOnGround(p, landed);
   StepTo[0] = p->xPos, StepTo[1] = p->yPos, StepTo[2] = p->zPos;
 }
-
-// How far above the feet a face can hide them: above anything a level holds.
-static const float SETTLE_REACH = 100000.0f;
 
 void SettlePlayerAfterFlying() {
   PlayerData* p = &Player[PNumber];

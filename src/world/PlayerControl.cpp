@@ -151,7 +151,9 @@ void ProcessPlayerMovement() {
     // 4. Falling: the segment points up, so a floor the last step went
     // through is found above the feet.
     if (p->yVelocity < 0) {
-      if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->xVelocity, -p->yVelocity, p->zVelocity)) {
+      const float before[3] = {p->xPos, p->yPos, p->zPos};
+      if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->xVelocity, -p->yVelocity, p->zVelocity) &&
+          !RefuseUndersideLanding(before)) {
         p->yVelocity = 0;
         p->inAir = 0;
         p->state = 0;

@@ -83,14 +83,14 @@ bool SurfaceWatch::Check() {
   float depth = FindDepthInside(p.xPos, p.yPos, p.zPos);
   bool inside = depth > 0.05f;
   bool caught = inside && (p.inAir != 0 || depth > 2.6f);
-  if (caught && wasCaught) {
+  caughtFrames = caught ? caughtFrames + 1 : 0;
+  if (caughtFrames >= 3) {
     snprintf(text, sizeof text, "frame %d: %.2f inside the level at %.2f, %.2f, %.2f (in the air: %d)", at, depth,
              p.xPos, p.yPos, p.zPos, p.inAir);
     fault = text;
     return false;
   }
   wasInside = inside;
-  wasCaught = caught;
   return true;
 }
 

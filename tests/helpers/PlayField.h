@@ -24,17 +24,21 @@ bool PlacePlayer(float x, float z, float dirX, float dirZ, float speed, float fr
 float FindDepthInside(float x, float y, float z);
 
 // Watches a run frame by frame: the player stays over the level's grid and
-// is never caught inside the level two frames running, where caught means
-// in the air or deeper than the ground probe reaches (2.6). One such frame
-// is how the floor-only step works: a landing dips under the floor that the
-// next frame's landing test finds, and a step onto a new slope, taken with
-// the last slope's tilt, may end under it until the next frame's probe,
-// tilted to the new slope, finds it. Shallow dips on the ground may last:
+// is never caught inside the level three frames running, where caught means
+// in the air or deeper than the ground probe reaches (2.6) straight down.
+// A frame or two inside is how the floor-only step works, and it gets out
+// again by itself: a landing dips under the floor that the next frame's
+// landing test finds; a step onto a new slope, taken with the last slope's
+// tilt, may end under it until the next frame's probe, tilted to the new
+// slope, finds it; and running along a cliff's face (after landing on it)
+// may step into the cliff where two faces meet for two frames until the
+// tilted probe finds the way out. Shallow dips on the ground may last:
 // following the ground through a hollow dips under the far side's slope.
+// A player who has fallen through stays inside for good.
 struct SurfaceWatch {
   int frame = 0;
   bool wasInside = false;  // inside by more than a hair after the last frame
-  bool wasCaught = false;  // caught inside (in the air, or deep) after the last frame
+  int caughtFrames = 0;    // frames running caught inside (in the air, or deep)
   std::string fault;  // the first fault seen, empty while none
   // Checks the player after a frame; false once a fault was seen.
   bool Check();

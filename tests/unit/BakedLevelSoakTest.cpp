@@ -82,7 +82,10 @@ TEST_P(BakedLevelSoak, RandomKeysNeverLeaveTheLevel) {
       watch = SurfaceWatch();
       continue;
     }
-    pausedFrames += PauseV != 0;
+    if (PauseV != 0) {
+      pausedFrames++;  // nothing moves, so nothing to watch
+      continue;
+    }
     ASSERT_TRUE(watch.Check()) << "at frame " << frame << ": " << watch.fault;
     airFrames += p.inAir != 0;
     landings += wasInAir && !p.inAir;
