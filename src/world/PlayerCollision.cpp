@@ -120,10 +120,14 @@ static bool IsOverGrid(const float at[3], float margin) {
          at[2] >= LevelModel.originZ + margin && at[2] <= LevelModel.originZ + 50.0f * LevelModel.rows - margin;
 }
 
-// A step from over the grid to within WALL_SKIN of its edge or beyond (a
-// player already beyond it, put there by debug flying, falls as ever).
+// Is a step's start on the grid, to be kept there? Within WALL_SKIN beyond
+// the edge counts (the landing test may land on the edge's very line and
+// round past it); a player put far beyond it by debug flying falls as ever.
+static bool StartsOnGrid(const float from[3]) { return IsOverGrid(from, -WALL_SKIN); }
+
+// A step from the grid to within WALL_SKIN of its edge or beyond.
 static bool LeavesGrid(const float from[3], const float to[3]) {
-  return IsOverGrid(from, 0.0f) && !IsOverGrid(to, WALL_SKIN);
+  return StartsOnGrid(from) && !IsOverGrid(to, WALL_SKIN);
 }
 
 // The first face a step of `rest` from `at` (lifted by lift) enters. The
@@ -236,7 +240,7 @@ static void MoveOnGround(PlayerData* p, bool landed) {
     if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
+  if (StartsOnGrid(start)) KeepInsideGrid(at);
   if (onWall && EndsInside(start, at, RUN_DEPTH))
     for (int i = 0; i < 3; i++) at[i] = start[i];
   p->xVelocity = at[0] - p->xPos;
@@ -323,7 +327,7 @@ static void MoveThroughAir(PlayerData* p, bool tookOff) {
     if (!SlideAlong(hit, noLift, false, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (IsOverGrid(start, 0.0f)) KeepInsideGrid(at);
+  if (StartsOnGrid(start)) KeepInsideGrid(at);
   // A rising step never ends inside the level. Where the faces' search let
   // one through (leaving a steep face it ran along, across an edge), it
   // rises straight up instead, or stays.
