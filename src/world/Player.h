@@ -79,8 +79,9 @@ void HandlePlayerRotation(float* x, float* y, float* z);
 // the level (walls stop it and it slides along them; a floor met while rising
 // is landed on). landed: the player landed in this step, so the move is the
 // flight's rather than along the face it stands on; tookOff: it jumped in
-// this step, from ground that following the slope may leave it a little under.
-void MovePlayer(bool landed, bool tookOff);
+// this step, from ground that following the slope may leave it a little
+// under; thrown: it left the ground after the last step (a spring, a ledge).
+void MovePlayer(bool landed, bool tookOff, bool thrown);
 // After a landing test hit: when the face hit faces down (the underside of a
 // block the player fell past, which would stand it upside down), puts the
 // player back where it was before the test and clears the tilt, as a miss

@@ -25,14 +25,16 @@
 //   landed on. A floor met while falling is left to the next frame's landing
 //   test, which finds it from below as it always did; only when that test
 //   misses is the last step's path searched for the floor it passed. A jump
-//   is checked from the surface the feet were following (a hollow leaves
-//   them a little under it), and a rising step that still ends inside the
-//   level (across an edge, off a steep face) rises straight up, or stays.
+//   or a spring's throw is checked from the surface the feet were following
+//   (a hollow leaves them a little under it), and a rising step that still
+//   ends inside the level (across an edge, off a steep face) rises straight
+//   up, or stays.
 // - Looking up from the feet, the landing test also finds the underside of
 //   a block the player falls past, and would stand the player on it upside
 //   down; a landing on a face facing down is refused.
 // - The grid ends at its edges and nothing beyond them can be stood on, so
-//   the edges stop the player as walls do.
+//   the edges stop the player as walls do (where a rim rises to the edge,
+//   a step that the edge would stop inside the rim is not taken).
 // Faces up to 60 degrees steep count as floors, steeper ones as walls, and a
 // face facing down as steeply is a ceiling. Which side of a face is outside
 // comes from its winding, so a one-sided floor is passed from below.
@@ -104,7 +106,7 @@ static bool SlideAlong(const SegmentHit& hit, const float lift[3], bool horizont
 }
 
 // Keeps a point within the grid's edges, WALL_SKIN inside them.
-static void KeepInsideGrid(float at[3]) {
+static void ClampToGrid(float at[3]) {
   float x0 = LevelModel.originX + WALL_SKIN, x1 = LevelModel.originX + 50.0f * LevelModel.columns - WALL_SKIN;
   float z0 = LevelModel.originZ + WALL_SKIN, z1 = LevelModel.originZ + 50.0f * LevelModel.rows - WALL_SKIN;
   if (!(x0 < x1) || !(z0 < z1)) return;
@@ -178,6 +180,16 @@ static bool EndsInside(const float from[3], const float to[3], float depth) {
   return !FindSurfaceAbove(from, SETTLE_REACH, surface) || !(surface[1] - from[1] > depth);
 }
 
+// A step from start that would end beyond the grid's edge stops at it; where
+// the ground rises there (a level's rim) so that the stopped step would end
+// inside it, the step is not taken.
+static void KeepOnGrid(const float start[3], float at[3]) {
+  if (!StartsOnGrid(start) || IsOverGrid(at, WALL_SKIN)) return;
+  ClampToGrid(at);
+  if (EndsInside(start, at, RISE_DEPTH))
+    for (int i = 0; i < 3; i++) at[i] = start[i];
+}
+
 // Step 6 on the ground: the move the physics asked for, unless the next
 // frame's probe would lose the floor because the move runs into a face, or
 // it runs into a wall. On the frame of a landing the move is the flight's,
@@ -240,7 +252,7 @@ static void MoveOnGround(PlayerData* p, bool landed) {
     if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (StartsOnGrid(start)) KeepInsideGrid(at);
+  KeepOnGrid(start, at);
   if (onWall && EndsInside(start, at, RUN_DEPTH))
     for (int i = 0; i < 3; i++) at[i] = start[i];
   p->xVelocity = at[0] - p->xPos;
@@ -265,19 +277,20 @@ static bool EndsJustBehind(const float at[3], const float rest[3], const Segment
 // Step 6 in the air: the move along its path, stopped and turned by walls
 // and ceilings, ending on a floor met while rising. A floor met while
 // falling is passed to the next frame's landing test.
-static void MoveThroughAir(PlayerData* p, bool tookOff) {
+static void MoveThroughAir(PlayerData* p, bool tookOff, bool thrown) {
   float at[3] = {p->xPos, p->yPos, p->zPos};
   float rest[3] = {p->xVelocity, p->yVelocity, p->zVelocity};
   // Following the ground through a hollow, or landing on a slope, leaves the
   // feet a little under the slope ahead (as deep as the ground probe reaches
-  // along a floor's tilt), and a jump from there starts inside it: its path
-  // is checked from the surface above the feet. A step that stays under a
-  // floor lands on it; one that runs into a wall starts from the surface, so
-  // that the wall stops it.
+  // along a floor's tilt), and a jump from there, or a spring's throw, starts
+  // inside it: its path is checked from the surface above the feet. A step
+  // that stays under a floor lands on it; one that runs into a wall starts
+  // from the surface, so that the wall stops it.
   float surface[3];
-  const float below[3] = {at[0], at[1] - TAKE_OFF_SLACK, at[2]};
+  float slack = tookOff ? TAKE_OFF_SLACK : 0.0f;
+  const float below[3] = {at[0], at[1] - slack, at[2]};
   bool raised = false;
-  if (tookOff && FindSurfaceAbove(below, PROBE_LIFT / FLOOR_UPNESS + TAKE_OFF_SLACK, surface)) {
+  if ((tookOff || thrown) && FindSurfaceAbove(below, PROBE_LIFT / FLOOR_UPNESS + slack, surface)) {
     const float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
     SegmentHit hit;
     if (FindSegmentEntry(surface, end, &hit)) {
@@ -327,7 +340,7 @@ static void MoveThroughAir(PlayerData* p, bool tookOff) {
     if (!SlideAlong(hit, noLift, false, at, rest)) break;
   }
   const float start[3] = {p->xPos, p->yPos, p->zPos};
-  if (StartsOnGrid(start)) KeepInsideGrid(at);
+  KeepOnGrid(start, at);
   // A rising step never ends inside the level. Where the faces' search let
   // one through (leaving a steep face it ran along, across an edge), it
   // rises straight up instead, or stays.
@@ -360,11 +373,11 @@ bool CatchPassedFloor() {
   return true;
 }
 
-void MovePlayer(bool landed, bool tookOff) {
+void MovePlayer(bool landed, bool tookOff, bool thrown) {
   PlayerData* p = &Player[PNumber];
   StepFrom[0] = p->xPos, StepFrom[1] = p->yPos, StepFrom[2] = p->zPos;
   if (p->inAir == 1)
-    MoveThroughAir(p, tookOff);
+    MoveThroughAir(p, tookOff, thrown);
   else
     MoveOnGround(p, landed);
   StepTo[0] = p->xPos, StepTo[1] = p->yPos, StepTo[2] = p->zPos;
@@ -374,7 +387,7 @@ void SettlePlayerAfterFlying() {
   PlayerData* p = &Player[PNumber];
   float at[3] = {p->xPos, p->yPos, p->zPos};
   if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2]) || !LCollision) return;
-  KeepInsideGrid(at);
+  ClampToGrid(at);
   // The first face straight above: met from behind (facing up), it is the
   // ground or a block the feet are inside.
   float surface[3];

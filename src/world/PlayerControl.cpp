@@ -1,8 +1,9 @@
 // The player's control: the keys become a heading and a jump, one physics
 // step per frame moves the player over the level (following it through the
 // floor test; PlayerCollision.cpp keeps the move out of it), and the chase
-// camera trails the player within a band of 32 to 60 units. Headings from the keys count 256 steps to a turn, relative
-// to the camera; everything advances by a fixed step per frame.
+// camera trails the player within a band of 32 to 60 units. Headings from
+// the keys count 256 steps to a turn, relative to the camera; everything
+// advances by a fixed step per frame.
 #include <cmath>
 
 #include "platform/Input.h"
@@ -111,8 +112,9 @@ void ProcessPlayerMovement() {
     if (p->speed > -0.05f && p->speed < 0) p->speed = 0;
   }
 
-  // 2. Air or ground bookkeeping and the animation request.
-  bool tookOff = false;
+  // 2. Air or ground bookkeeping and the animation request. A player in the
+  // air whose state is still the ground's left it after the last step.
+  bool tookOff = false, thrown = p->inAir == 1 && p->state == 0;
   if (p->inAir == 1) {
     p->state = 1;
     if (p->yVelocity > 4.05f) {
@@ -183,7 +185,7 @@ void ProcessPlayerMovement() {
   }
 
   // 6. Move, kept out of the level.
-  MovePlayer(landed, tookOff);
+  MovePlayer(landed, tookOff, thrown);
 
   // 7, 8. The camera follows; the heading takes the camera's new yaw.
   ProcessPlayerCamera();
