@@ -82,10 +82,10 @@ void HandlePlayerRotation(float* x, float* y, float* z);
 // this step, from ground that following the slope may leave it a little
 // under; thrown: it left the ground after the last step (a spring, a ledge).
 void MovePlayer(bool landed, bool tookOff, bool thrown);
-// After a landing test hit: when the face hit faces down (the underside of a
-// block the player fell past, which would stand it upside down), puts the
-// player back where it was before the test and clears the tilt, as a miss
-// leaves it. True when it refused the landing.
+// After a landing test or ground probe hit: when the face hit faces down
+// (the underside of a block the player fell past or stands under, which
+// would stand it upside down), puts the player back where it was before the
+// test and clears the tilt, as a miss leaves it. True when it refused.
 bool RefuseUndersideLanding(const float before[3]);
 // When the landing test misses while falling: lands the player where the
 // last move passed into a floor it did not see (running uphill). True when
@@ -103,8 +103,8 @@ void UpdateCameraClearance();
 // the way (debug mode's free camera is never pulled in).
 void FindDrawnEye(Vector3D* eye);
 // Leaving debug mode, where the player flies through anything: a player
-// left beyond the grid's edges is brought back within them, and one left
-// inside the level is put on the surface above it, to fall from there.
+// left beyond the grid's edges is brought back within them, one left inside
+// the level is put on the surface above it, and either falls from there.
 void SettlePlayerAfterFlying();
 // Runs in place of the physics in debug mode; the keys already moved everything.
 void ProcessDebugMode();

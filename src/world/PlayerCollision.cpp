@@ -31,7 +31,8 @@
 //   up, or stays.
 // - Looking up from the feet, the landing test also finds the underside of
 //   a block the player falls past, and would stand the player on it upside
-//   down; a landing on a face facing down is refused.
+//   down (so would the ground probe under a block low over the ground); a
+//   landing on a face facing down is refused.
 // - The grid ends at its edges and nothing beyond them can be stood on, so
 //   the edges stop the player as walls do (where a rim rises to the edge,
 //   a step that the edge would stop inside the rim is not taken).
@@ -393,6 +394,9 @@ void SettlePlayerAfterFlying() {
   float surface[3];
   if (FindSurfaceAbove(at, SETTLE_REACH, surface)) at[1] = surface[1];
   SetPosition(p, at);
+  // Whatever it stood on before the flight is gone: it falls and lands.
+  p->inAir = 1;
+  p->yVelocity = 0;
 }
 
 // ---- The camera kept out of the level ----

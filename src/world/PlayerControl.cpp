@@ -173,7 +173,9 @@ void ProcessPlayerMovement() {
     p->xPos -= 0.75f * p->floorProbeX;
     p->yPos -= 0.75f * p->floorProbeY;
     p->zPos -= 0.75f * p->floorProbeZ;
-    if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->floorProbeX, p->floorProbeY, p->floorProbeZ)) {
+    const float lifted[3] = {p->xPos, p->yPos, p->zPos};
+    if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->floorProbeX, p->floorProbeY, p->floorProbeZ) &&
+        !RefuseUndersideLanding(lifted)) {
       p->inAir = 0;
       p->state = 0;
     } else {
