@@ -85,6 +85,9 @@ void ReadSettings(const char* path) {
     Settings.skipStartMenu = false;
     Settings.skipStartMenuSaved = false;
   }
+  // A key the first run does not write: read when the user wrote it.
+  Settings.hudWritten = ini.GetBool("Game", "HUD", &flag);
+  Settings.hud = !Settings.hudWritten || flag;
   Settings.fullScreen = ini.GetBool("Window", "FullScreen", &flag) && flag;
   Settings.borderless = ini.GetBool("Window", "Borderless", &flag) && flag;
   Settings.vSync = ini.GetBool("Window", "VSync", &flag) && flag;
@@ -108,6 +111,8 @@ void CreateDefaultSettings(const char* path) {
   Settings.skipStartMenu = true;
   Settings.skipStartMenuSaved = true;
   ini.SetBool("Game", "SkipStartMenu", true);
+  Settings.hud = true;
+  Settings.hudWritten = false;
   Settings.fullScreen = false;
   ini.SetBool("Window", "FullScreen", false);
   Settings.borderless = false;
@@ -147,6 +152,10 @@ void WriteSettings() {
   IniParser ini;
   ini.SetComment("Game", "SSMenuComment", "If set to true, disables the start menu");
   ini.SetBool("Game", "SkipStartMenu", Settings.skipStartMenuSaved);
+  if (Settings.hudWritten) {
+    ini.SetComment("Game", "HUDComment", "If set to false, hides the rings, clock and pause text");
+    ini.SetBool("Game", "HUD", Settings.hud);
+  }
   ini.SetComment("Window", "FSComment", "Determines if the window will be fullscreen or not");
   ini.SetBool("Window", "FullScreen", Settings.fullScreen);
   ini.SetComment("Window", "BLComment", "Determines if the window will be borderless or not");

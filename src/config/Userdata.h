@@ -16,6 +16,8 @@ struct UserSettings {
   int windowScaleSaved;
   int screenWidthSaved;
   int refreshRateSaved;
+  bool hud;         // show the main game's HUD ([Game] HUD, on unless the user wrote false)
+  bool hudWritten;  // the user's file holds the key, so it is written back
 };
 
 extern UserSettings Settings;

@@ -181,3 +181,9 @@ bool CheckFrameDue(uint64_t current, uint64_t* next, int32_t ticks) {
   *next = current + (uint64_t)ticks;
   return true;
 }
+
+int CountMissedFrames(uint64_t current, uint64_t deadline, int32_t ticks) {
+  if (ticks <= 0 || current <= deadline) return 0;
+  uint64_t missed = (current - deadline - 1) / (uint64_t)ticks;
+  return missed > INT32_MAX ? INT32_MAX : (int)missed;
+}

@@ -34,6 +34,10 @@ int32_t CalculateFrameTicks(uint64_t frequency, int refreshRate);
 // been passed); the next deadline is then counted from current, so a late
 // frame is not made up.
 bool CheckFrameDue(uint64_t current, uint64_t* next, int32_t ticks);
+// The frame periods a frame starting at counter value current missed: how
+// many later deadlines (deadline + k ticks, k >= 1) current has already
+// passed. 0 for a frame on time and for a period of 0.
+int CountMissedFrames(uint64_t current, uint64_t deadline, int32_t ticks);
 // Shows an error box without a parent window.
 void ShowErrorBox(const char* title, const char* message);
 
@@ -49,6 +53,17 @@ void ProcessMainGame();
 // The logic of one running frame, everything but drawing; false when the
 // frame is not to be drawn (the set-up call, or a mode that only presents).
 bool StepMainGame();
+// Logic steps a late main-game frame may make up before it is drawn.
+constexpr int MAIN_GAME_CATCH_UP_LIMIT = 4;
+// Called before ProcessMainGame with the deadline the frame was due at and
+// the counter value it started at: when the frame is whole periods late,
+// runs the logic of the missed frames (undrawn, at most
+// MAIN_GAME_CATCH_UP_LIMIT) and moves FrameNextTicks back by the part of a
+// period it was late, so the game keeps its speed when drawing cannot.
+// Returns the steps run (0 for a frame on time, which changes nothing).
+int CatchUpMainGame(uint64_t deadline, uint64_t current);
+// Draws and presents a main-game frame; tests may point it elsewhere.
+extern void (*DrawMainGameFrame)();
 // Toggles the pause once per press of Enter.
 void PauseCheck();
 // Advances the clock by one frame: 6 frames make a hundredth step of 10.

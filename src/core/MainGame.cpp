@@ -2,8 +2,10 @@
 // after that each call reads the keys, handles the pause, steps the world
 // (unless paused or flying in debug mode), draws and presents. Nothing here
 // is reset by a return to the title screen: a new game continues the last.
+#include "config/Userdata.h"
 #include "core/KeltoEngine.h"
 #include "frontend/FrameCounter.h"
+#include "frontend/Hud.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "world/Level.h"
@@ -66,13 +68,34 @@ bool StepMainGame() {
   return true;
 }
 
+static void DrawAndPresentMainGame() {
+  DrawMainGameGfx();
+  if (Settings.hud) DrawHud();
+  FlipScreen();
+}
+
+void (*DrawMainGameFrame)() = DrawAndPresentMainGame;
+
 void ProcessMainGame() {
   if (StepMainGame()) {
-    DrawMainGameGfx();
-    FlipScreen();
+    DrawMainGameFrame();
   } else if (MainGameMode == 10 || MainGameMode == 11) {
     FlipScreen();
   }
+}
+
+int CatchUpMainGame(uint64_t deadline, uint64_t current) {
+  // Only a running game catches up; the set-up call is a frame of its own.
+  if (MainGameMode != 2) return 0;
+  int missed = CountMissedFrames(current, deadline, FrameTicks);
+  if (missed == 0) return 0;
+  int steps = missed < MAIN_GAME_CATCH_UP_LIMIT ? missed : MAIN_GAME_CATCH_UP_LIMIT;
+  for (int i = 0; i < steps; i++) StepMainGame();
+  // The part of a period this frame came late is kept, so frames drawn every
+  // 2.4 periods make up 2.4 steps each on the average; beyond the limit the
+  // rest is let go, and the next deadline counts from this frame as ever.
+  if (missed <= MAIN_GAME_CATCH_UP_LIMIT) FrameNextTicks = deadline + (uint64_t)(missed + 1) * (uint64_t)FrameTicks;
+  return steps;
 }
 
 void PauseCheck() {

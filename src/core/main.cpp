@@ -69,13 +69,16 @@ int main(int argc, char** argv) {
   while (GameRunning) {
     ProcessEvents();
     FrameCurrentTicks = SDL_GetPerformanceCounter();
+    uint64_t deadline = FrameNextTicks;  // a late main-game frame catches up from it
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
       // GameMode 0 runs the title screen's frame and 1 the main game's; any
       // other value runs nothing. A mode set during a frame counts from the next.
-      if (GameMode == 0)
+      if (GameMode == 0) {
         ProcessTitleScreen();
-      else if (GameMode == 1)
+      } else if (GameMode == 1) {
+        CatchUpMainGame(deadline, FrameCurrentTicks);
         ProcessMainGame();
+      }
     }
     // Sleeps until about a millisecond before the next deadline; the passes
     // in that last millisecond spin as before.

@@ -53,55 +53,165 @@ static bool IsFinite3(float a, float b, float c) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
 
-uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, float dz) {
-  Collided = 0;
-  const float origin[3] = {*x, *y, *z};
+// The floor test's search, changing nothing: the hit point and triangle of
+// the last cell hit in row-then-column order. False on a miss.
+static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz, float point[3],
+                             float triangle[9]) {
   float relX = origin[0] - LevelModel.originX;
   float relZ = origin[2] - LevelModel.originZ;
   float length = std::sqrt(dx * dx + dy * dy + dz * dz);
   // A segment without a direction, or a position or grid out of measure, finds
   // nothing rather than carrying a NaN into the player.
-  if (!IsFinite3(origin[1], relX, relZ) || !(length > 0.0f) || !std::isfinite(length) || !LCollision) {
-    ResetPlayerRotation();
-    return 0;
-  }
+  if (!IsFinite3(origin[1], relX, relZ) || !(length > 0.0f) || !std::isfinite(length) || !LCollision) return false;
   const float direction[3] = {dx / length, dy / length, dz / length};
-  float triangle[9] = {};
   int firstRow, firstColumn;
   float rowLimit, columnLimit;
   FindCellSpan(relZ, FLOOR_REACH, LevelModel.rows, &firstRow, &rowLimit);
   FindCellSpan(relX, FLOOR_REACH, LevelModel.columns, &firstColumn, &columnLimit);
+  bool found = false;
   // Every cell is asked with the entry position; the last hit in scan order decides.
   for (int row = firstRow; (float)row < rowLimit; ++row) {
     for (int column = firstColumn; (float)column < columnLimit; ++column) {
       CollisionModel3D* cell = LCollision[row][column];
       if (!cell || !cell->rayCollision(origin, direction, true, 0.0f, length)) continue;
-      float point[3];
+      float hitPoint[3];
       float hit[9];
-      if (!cell->getCollisionPoint(point, true) || !IsFinite3(point[0], point[1], point[2])) continue;
+      if (!cell->getCollisionPoint(hitPoint, true) || !IsFinite3(hitPoint[0], hitPoint[1], hitPoint[2])) continue;
       if (!cell->getCollidingTriangles(hit, nullptr, true)) continue;
-      Collided = 1;
-      *x = point[0];
-      *y = point[1];
-      *z = point[2];
+      found = true;
+      for (int i = 0; i < 3; ++i) point[i] = hitPoint[i];
       for (int i = 0; i < 9; ++i) triangle[i] = hit[i];
     }
   }
-  if (!Collided) {
-    ResetPlayerRotation();
-    return 0;
-  }
+  return found;
+}
+
+void SetFloorTilt(const float triangle[9]) {
   Vector3D n;
   if (!FindTriangleNormal(triangle, &n)) {
     // A triangle with no normal is taken as level ground.
     PlayerTargetRotationZ = 0;
     PlayerTargetRotationX = 0;
-    return 1;
+    return;
   }
   PlayerTargetRotationZ = (float)ASin(n.z);
   if (n.y < 0)
     PlayerTargetRotationX = (float)(ASin(n.x) + 3.1415927);
   else
     PlayerTargetRotationX = (float)-ASin(n.x);
+}
+
+uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, float dz) {
+  Collided = 0;
+  const float origin[3] = {*x, *y, *z};
+  float point[3];
+  float triangle[9] = {};
+  if (!CastFloorSegment(origin, dx, dy, dz, point, triangle)) {
+    ResetPlayerRotation();
+    return 0;
+  }
+  Collided = 1;
+  *x = point[0];
+  *y = point[1];
+  *z = point[2];
+  SetFloorTilt(triangle);
   return 1;
+}
+
+bool FindFloorHit(float x, float y, float z, float dx, float dy, float dz) {
+  const float origin[3] = {x, y, z};
+  float point[3], triangle[9];
+  return CastFloorSegment(origin, dx, dy, dz, point, triangle);
+}
+
+// ---- Segment casts: the first face a short segment meets, in any cell it passes ----
+
+// A segment's cells are those its bounding box (grown by this much, so a face
+// on a cell border is found from either side) overlaps.
+static const float SEGMENT_CELL_PAD = 1.0f;
+// A segment whose end lies less than this far behind a face has not entered:
+// it ran along the face, or stopped on it.
+static const float ENTRY_DEPTH = 1e-3f;
+// Faces met from behind are passed by going on a little past them, at most
+// this many times.
+enum { SEGMENT_PASSES = 8 };
+static const float PASS_STEP = 0.01f;
+
+// The cells along one axis that [low, high] (world units) overlaps, clipped
+// to the grid: first..last inclusive; false when none.
+static bool FindSegmentCells(float low, float high, float origin, uint16_t count, int* first, int* last) {
+  float a = (low - SEGMENT_CELL_PAD - origin) * CELL_SCALE;
+  float b = (high + SEGMENT_CELL_PAD - origin) * CELL_SCALE;
+  if (!(b >= 0.0f) || !(a < (float)count)) return false;
+  *first = a < 0.0f ? 0 : (int)a;
+  *last = b >= (float)count ? count - 1 : (int)b;
+  return *first <= *last;
+}
+
+// The nearest face along from + t (to - from), t from tStart to 1, over the
+// cells the segment passes.
+static bool FindNearestFace(const float from[3], const float to[3], float tStart, SegmentHit* hit) {
+  if (!LCollision) return false;
+  const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared) || !IsFinite3(from[0], from[1], from[2])) return false;
+  int firstRow, lastRow, firstColumn, lastColumn;
+  if (!FindSegmentCells(std::fmin(from[2], to[2]), std::fmax(from[2], to[2]), LevelModel.originZ, LevelModel.rows,
+                        &firstRow, &lastRow) ||
+      !FindSegmentCells(std::fmin(from[0], to[0]), std::fmax(from[0], to[0]), LevelModel.originX,
+                        LevelModel.columns, &firstColumn, &lastColumn))
+    return false;
+  bool found = false;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      CollisionModel3D* cell = LCollision[row][column];
+      if (!cell || !cell->rayCollision(from, d, true, tStart, 1.0f)) continue;
+      float point[3], triangle[9];
+      if (!cell->getCollisionPoint(point, true) || !IsFinite3(point[0], point[1], point[2]) ||
+          !cell->getCollidingTriangles(triangle, nullptr, true))
+        continue;
+      float t = ((point[0] - from[0]) * d[0] + (point[1] - from[1]) * d[1] + (point[2] - from[2]) * d[2]) /
+                lengthSquared;
+      if (found && !(t < hit->t)) continue;
+      Vector3D n = {0, 0, 0};
+      FindTriangleNormal(triangle, &n);
+      found = true;
+      hit->t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+      for (int i = 0; i < 3; ++i) hit->point[i] = point[i];
+      for (int i = 0; i < 9; ++i) hit->triangle[i] = triangle[i];
+      hit->normal = n;
+    }
+  }
+  return found;
+}
+
+bool FindSegmentHit(const float from[3], const float to[3], SegmentHit* hit) {
+  return FindNearestFace(from, to, 0.0f, hit);
+}
+
+bool FindSegmentEntry(const float from[3], const float to[3], SegmentHit* hit) {
+  const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(length > 0.0f)) return false;
+  float tStart = 0.0f;
+  for (int pass = 0; pass < SEGMENT_PASSES && tStart <= 1.0f; ++pass) {
+    if (!FindNearestFace(from, to, tStart, hit)) break;
+    const Vector3D& n = hit->normal;
+    // How far the segment's end lies behind the face's plane.
+    float behind = -(n.x * d[0] + n.y * d[1] + n.z * d[2]) * (1.0f - hit->t);
+    if (behind > ENTRY_DEPTH) return true;
+    tStart = hit->t + PASS_STEP / length;
+  }
+  // Going on past a face met from behind also passes a face that meets it
+  // there (where the segment leaves one face across its shared edge into the
+  // next): look back from the end, which lies behind the face it entered.
+  SegmentHit back;
+  if (!FindNearestFace(to, from, 0.0f, &back)) return false;
+  const Vector3D& n = back.normal;
+  float endBehind = -(n.x * (to[0] - back.point[0]) + n.y * (to[1] - back.point[1]) + n.z * (to[2] - back.point[2]));
+  float startFront = n.x * (from[0] - back.point[0]) + n.y * (from[1] - back.point[1]) + n.z * (from[2] - back.point[2]);
+  if (!(endBehind > ENTRY_DEPTH) || !(startFront >= 0.0f)) return false;
+  *hit = back;
+  hit->t = 1.0f - back.t;
+  return true;
 }

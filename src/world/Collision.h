@@ -12,6 +12,13 @@ extern uint8_t Collided;  // 1 if the latest floor test or shadow search hit the
 // Returns Collided.
 uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, float dz);
 
+// True when the floor test casting (dx, dy, dz) from (x, y, z) would hit the
+// level; moves nothing and leaves Collided and the target tilt alone.
+bool FindFloorHit(float x, float y, float z, float dx, float dy, float dz);
+// Sets the player's target tilt to lie on the triangle (nine floats), as a
+// floor test that hits it does.
+void SetFloorTilt(const float triangle[9]);
+
 // The unit normal (Q - P) x (R - P) of the triangle P, Q, R (nine floats);
 // each component within [-1, 1]. False when the triangle has none (degenerate,
 // or too large to measure).
@@ -21,3 +28,22 @@ bool FindTriangleNormal(const float triangle[9], Vector3D* normal);
 // units past the grid's origin: first, then upward while below limit (as a
 // float). Empty when the point lies more than reach cells before the grid.
 void FindCellSpan(float rel, int reach, uint16_t cellCount, int* first, float* limit);
+
+// Where a segment meets a face of the level: how far along it (0 at its
+// start, 1 at its end), the point, the face's unit normal (towards its front,
+// the side its winding faces; zero for a face without one) and its corners.
+struct SegmentHit {
+  float t;
+  float point[3];
+  Vector3D normal;
+  float triangle[9];
+};
+// The nearest face the segment from `from` to `to` meets, from either side,
+// in the cells the segment passes. False when it meets none.
+bool FindSegmentHit(const float from[3], const float to[3], SegmentHit* hit);
+// The first face through which the segment enters the level: met from the
+// front, with the segment's end behind the face's plane by more than a hair.
+// Faces met from behind (on the way out of the inside, or up through a
+// one-sided floor) and faces the segment only runs along or stops on are
+// passed. False when it enters nowhere.
+bool FindSegmentEntry(const float from[3], const float to[3], SegmentHit* hit);

@@ -545,8 +545,10 @@ void DrawMainGameGfx() {
   ClearScreen(0x000000BE);
   SetSceneRenderProperties(1);
   PlayerData* p = &Player[0];
-  UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, CameraPosition.x, CameraPosition.y, CameraPosition.z,
-               CameraRotateY);
+  // Drawn from the camera's place, pulled in before any face in the way.
+  Vector3D eye;
+  FindDrawnEye(&eye);
+  UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, eye.x, eye.y, eye.z, CameraRotateY);
   DrawLevelModel();
   if (Debug != 0) {
     // The free-flying debug marker: a ring in the player's place.

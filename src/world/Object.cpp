@@ -10,6 +10,7 @@ LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
 int32_t TempObjectPos = 868;
 float AngleTimer;
 int32_t ObjectLoop;
+int32_t RingsCollected;
 
 // Placements past the last slot cycle through the top hundred, replacing the oldest.
 enum { OBJECT_WRAP_SLOT = 1000 };
@@ -65,7 +66,10 @@ void ProcessObjects() {
         }
         break;
       case OBJECT_RING:
-        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) o->kind = OBJECT_SPARKLE;
+        if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) {
+          o->kind = OBJECT_SPARKLE;
+          RingsCollected++;
+        }
         break;
       default:
         break;
@@ -165,14 +169,20 @@ bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, f
   FindCellSpan(x - LevelModel.originX, SHADOW_REACH, LevelModel.columns, &firstColumn, &columnLimit);
   float shadow[3] = {};
   float triangle[9] = {};
+  float nearest = 0;
   for (int row = firstRow; (float)row < rowLimit; ++row) {
     for (int column = firstColumn; (float)column < columnLimit; ++column) {
       CollisionModel3D* cell = LCollision[row][column];
-      // The direction points up; the negative end of the segment searches downward.
-      if (!cell || !cell->rayCollision(origin, DOWN_AXIS, false, 0.0f, depth)) continue;
+      // The direction points up; the negative end of the segment searches
+      // downward. The shadow lies on the nearest floor below: the closest hit
+      // of each cell, and of those the highest (a step's top, not the ground
+      // under the step).
+      if (!cell || !cell->rayCollision(origin, DOWN_AXIS, true, 0.0f, depth)) continue;
       float point[3];
       float hit[9];
       if (!cell->getCollisionPoint(point, true) || !cell->getCollidingTriangles(hit, nullptr, true)) continue;
+      if (Collided && !(point[1] > nearest)) continue;
+      nearest = point[1];
       // Lifted a little off the floor so it does not fight with it for depth.
       shadow[0] = point[0];
       shadow[1] = point[1] + 0.01f * halfDepth;

@@ -26,6 +26,7 @@ extern LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
 extern int32_t TempObjectPos;  // the slot CreateObject looks at next; starts at 868
 extern float AngleTimer;       // common spin angle of rings and their shadows, radians
 extern int32_t ObjectLoop;     // loop index of DrawObjects
+extern int32_t RingsCollected; // rings the player has touched this run (a new game continues the last)
 
 // Places an object in the slot at TempObjectPos, or the one after it when that is taken.
 void CreateObject(unsigned char kind, unsigned char subKind, float x, float y, float z);
@@ -38,8 +39,9 @@ bool SparkleRotation(int32_t timer, float* rotX);
 void DrawObjects();
 // Draws object model 0 (ring), 1 (spring) or 2 (sparkle sprite) at (x, y, z).
 void DrawObjectModel(int model, float x, float y, float z, float rotY, float rotZ, float rotX);
-// Builds the drop shadow under (x, y, z): its quad and, in MatrixObject, its
-// world matrix. False, with nothing built, when no floor lies within depth below.
+// Builds the drop shadow under (x, y, z), on the nearest floor below: its
+// quad and, in MatrixObject, its world matrix. False, with nothing built,
+// when no floor lies within depth below.
 bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
                       float yaw, VertexColour quad[4]);
 // Draws the drop shadow that PlaceModelShadow builds.

@@ -68,8 +68,44 @@ void ProcessPlayerInput();
 void ProcessPlayerMovement();
 // Orbits the camera on Z and X, aims it at the player and keeps it 32..60 units away.
 void ProcessPlayerCamera();
+// The camera's distance from the player for its band, from the player's
+// offset from the camera across (x) and along (z) and the sine of the yaw:
+// the sideways offset over the sine, or, where the sine is too small for
+// that to be accurate (near yaw 0 and pi), the offset's length.
+float FindCameraDistance(float across, float along, float sinYaw);
 // Rotates (x, y, z) in place by the target tilt; leaves the product in MatrixObject.
 void HandlePlayerRotation(float* x, float* y, float* z);
+// Step 6 of the physics step: moves the player by its velocity, kept out of
+// the level (walls stop it and it slides along them; a floor met while rising
+// is landed on). landed: the player landed in this step, so the move is the
+// flight's rather than along the face it stands on; tookOff: it jumped in
+// this step, from ground that following the slope may leave it a little
+// under; thrown: it left the ground after the last step (a spring, a ledge).
+void MovePlayer(bool landed, bool tookOff, bool thrown);
+// After a landing test or ground probe hit: when the face hit faces down
+// (the underside of a block the player fell past or stands under, which
+// would stand it upside down), puts the player back where it was before the
+// test and clears the tilt, as a miss leaves it. True when it refused.
+bool RefuseUndersideLanding(const float before[3]);
+// When the landing test misses while falling: lands the player where the
+// last move passed into a floor it did not see (running uphill). True when
+// it landed.
+bool CatchPassedFloor();
+// How far along the line from the player's head to the camera the eye may
+// be drawn; larger than the line while nothing is in the way.
+extern float CameraClearance;
+// Once per physics step, after the camera moved: pulls the drawn eye in at
+// once when a face comes between the player's head and the camera, and
+// eases it back out when the line clears.
+void UpdateCameraClearance();
+// The eye the frame is drawn from: the camera's place, pulled in along the
+// line from the player's head to just before the level when a face is in
+// the way (debug mode's free camera is never pulled in).
+void FindDrawnEye(Vector3D* eye);
+// Leaving debug mode, where the player flies through anything: a player
+// left beyond the grid's edges is brought back within them, one left inside
+// the level is put on the surface above it, and either falls from there.
+void SettlePlayerAfterFlying();
 // Runs in place of the physics in debug mode; the keys already moved everything.
 void ProcessDebugMode();
 // The lowest y of any level vertex (0 for an empty level), computed once per level.

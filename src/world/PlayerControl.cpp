@@ -1,8 +1,9 @@
 // The player's control: the keys become a heading and a jump, one physics
-// step per frame moves the player over the level (reaching it only through
-// the floor test), and the chase camera trails the player within a band of
-// 32 to 60 units. Headings from the keys count 256 steps to a turn, relative
-// to the camera; everything advances by a fixed step per frame.
+// step per frame moves the player over the level (following it through the
+// floor test; PlayerCollision.cpp keeps the move out of it), and the chase
+// camera trails the player within a band of 32 to 60 units. Headings from
+// the keys count 256 steps to a turn, relative to the camera; everything
+// advances by a fixed step per frame.
 #include <cmath>
 
 #include "platform/Input.h"
@@ -73,7 +74,10 @@ void ProcessPlayerInput() {
   }
 
   PausePressed = in->enter;
-  if (in->leftShift && DebugEn == 1) Debug = Debug ? 0 : 1;
+  if (in->leftShift && DebugEn == 1) {
+    Debug = Debug ? 0 : 1;
+    if (Debug == 0) SettlePlayerAfterFlying();
+  }
   // The rest of the frame (camera keys, pause) reads held states.
   CheckInput(&MGameInput);
 }
@@ -108,7 +112,9 @@ void ProcessPlayerMovement() {
     if (p->speed > -0.05f && p->speed < 0) p->speed = 0;
   }
 
-  // 2. Air or ground bookkeeping and the animation request.
+  // 2. Air or ground bookkeeping and the animation request. A player in the
+  // air whose state is still the ground's left it after the last step.
+  bool tookOff = false, thrown = p->inAir == 1 && p->state == 0;
   if (p->inAir == 1) {
     p->state = 1;
     if (p->yVelocity > 4.05f) {
@@ -128,6 +134,7 @@ void ProcessPlayerMovement() {
     }
     p->state = 0;
     if (p->jumpPressed == 1) {
+      tookOff = true;
       p->inAir = 1;
       p->yVelocity = 2.0f;
       p->state = 1;
@@ -141,14 +148,20 @@ void ProcessPlayerMovement() {
   p->zVelocity = p->speed * (float)Cos(p->heading);
   p->floorProbeX = 0; p->floorProbeY = -4.0f; p->floorProbeZ = 0;
 
+  bool landed = false;
   if (p->inAir == 1) {
     // 4. Falling: the segment points up, so a floor the last step went
     // through is found above the feet.
     if (p->yVelocity < 0) {
-      if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->xVelocity, -p->yVelocity, p->zVelocity)) {
+      const float before[3] = {p->xPos, p->yPos, p->zPos};
+      if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->xVelocity, -p->yVelocity, p->zVelocity) &&
+          !RefuseUndersideLanding(before)) {
         p->yVelocity = 0;
         p->inAir = 0;
         p->state = 0;
+        landed = true;
+      } else {
+        landed = CatchPassedFloor();
       }
     }
   } else {
@@ -160,7 +173,9 @@ void ProcessPlayerMovement() {
     p->xPos -= 0.75f * p->floorProbeX;
     p->yPos -= 0.75f * p->floorProbeY;
     p->zPos -= 0.75f * p->floorProbeZ;
-    if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->floorProbeX, p->floorProbeY, p->floorProbeZ)) {
+    const float lifted[3] = {p->xPos, p->yPos, p->zPos};
+    if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->floorProbeX, p->floorProbeY, p->floorProbeZ) &&
+        !RefuseUndersideLanding(lifted)) {
       p->inAir = 0;
       p->state = 0;
     } else {
@@ -171,10 +186,8 @@ void ProcessPlayerMovement() {
     }
   }
 
-  // 6. Move.
-  p->xPos += p->xVelocity;
-  p->yPos += p->yVelocity;
-  p->zPos += p->zVelocity;
+  // 6. Move, kept out of the level.
+  MovePlayer(landed, tookOff, thrown);
 
   // 7, 8. The camera follows; the heading takes the camera's new yaw.
   ProcessPlayerCamera();
@@ -202,6 +215,19 @@ void ProcessPlayerMovement() {
   CameraPosition.y = p->yPos + 15.0f - (float)CameraAirTimer * 0.25f * CameraRotateX;
 
   ResetFallenPlayer();
+  UpdateCameraClearance();
+}
+
+// The sideways offset over the sine of the yaw measures the distance well
+// only while the sine is not small: near yaw 0 and pi the yaw's rounding
+// (a float sum near pi/2 or pi) is a large part of it, and the distance
+// comes out tens of percent off (on the player's x line it is 0/0). There
+// the true distance is taken, which the quotient equals wherever it holds.
+static const float BAND_SINE_LIMIT = 0.05f;
+
+float FindCameraDistance(float across, float along, float sinYaw) {
+  if (std::fabs(sinYaw) < BAND_SINE_LIMIT) return std::sqrt(across * across + along * along);
+  return std::fabs(across / sinYaw);
 }
 
 void ProcessPlayerCamera() {
@@ -228,11 +254,9 @@ void ProcessPlayerCamera() {
     CameraRotateY = p->zPos <= CameraPosition.z ? kPi : 0.0f;
   }
 
-  // 3. Distance band. On the player's x line with yaw 0 the sideways measure
-  // is 0/0, so the distance is taken along z, the true distance there.
+  // 3. Distance band.
   float sinYaw = (float)Sin(CameraRotateY), cosYaw = (float)Cos(CameraRotateY);
-  float across = p->xPos - CameraPosition.x;
-  float d = (across == 0 && sinYaw == 0) ? std::fabs(p->zPos - CameraPosition.z) : std::fabs(across / sinYaw);
+  float d = FindCameraDistance(p->xPos - CameraPosition.x, p->zPos - CameraPosition.z, sinYaw);
   float band = d < 32.0f ? 32.0f : (d > 60.0f ? 60.0f : 0.0f);
   if (band > 0) {
     CameraPosition.x = p->xPos + band * sinYaw;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 
 #include "CollisionGrid.h"
+#include "DataFolder.h"
+#include "assets/Reader.h"
 #include "platform/Math.h"
 #include "world/Collision.h"
 #include "world/Level.h"
@@ -211,4 +214,42 @@ TEST_F(Shadow, NoneFarBeforeTheGrid) {
   EXPECT_FALSE(PlaceModelShadow(10, 5, -101, -30, 2, 1, 0, quad));
   EXPECT_FALSE(PlaceModelShadow(NAN, 5, 10, -30, 2, 1, 0, quad));
   EXPECT_FALSE(PlaceModelShadow(10, INFINITY, 10, -30, 2, 1, 0, quad));
+}
+
+// Over a floating step (a closed box whose top is 22, bottom 16, over ground
+// at 0), the shadow of a player standing on it, and of a ring above it, lies
+// on the step's top: the nearest floor below, not the box's underside or the
+// ground beneath, whichever cell or triangle the search meets first. Beside
+// the step it lies on the ground.
+TEST(ShadowOnAStep, LiesOnTheNearestFloorBelow) {
+  GridCells cells = EmptyGridCells(4, 4);
+  AddHeightfield(&cells, -100, -100, 10.0f, [](float, float) { return 0.0f; });
+  AddBox(&cells, -100, -100, -25, 25, 16, 22, -25, 25);  // across four cells
+  BuildCollisionGrid(4, 4, -100, -100, cells);
+  struct Case { float x, y, z, floor; } cases[] = {
+      {0, 22, 0, 22},   {-24, 22, 24, 22},  {10, 22, -3, 22}, {0, 30, 0, 22},  // the step's top
+      {40, 0, 0, 0},    {0, 10, 40, 0},                                          // beside it
+  };
+  for (const Case& c : cases) {
+    VertexColour quad[4];
+    ASSERT_TRUE(PlaceModelShadow(c.x, c.y, c.z, -30, 2.5f, 3.0f, 0, quad)) << c.x << ", " << c.z;
+    EXPECT_NEAR(MatrixObject.m[3][1], c.floor + 0.03f, 1e-4f) << c.x << ", " << c.y << ", " << c.z;
+  }
+  ReleaseLevelModel(&LevelModel);
+}
+
+// The same on the default level: Dravo standing on the first floating step
+// (its top at 22) has his shadow on the step's top.
+TEST(ShadowOnAStep, DefaultLevelFirstStep) {
+  ASSERT_EQ(chdir(GetRunFolder().c_str()), 0);
+  LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
+  ASSERT_GT(LevelModel.rows, 0) << "no baked level";
+  for (float x : {-20.0f, 0.0f, 15.0f}) {
+    for (float z : {-385.0f, -365.0f, -345.0f}) {
+      VertexColour quad[4];
+      ASSERT_TRUE(PlaceModelShadow(x, 22, z, -30, 2.5f, 3.0f, 0, quad));
+      EXPECT_NEAR(MatrixObject.m[3][1], 22.03f, 1e-3f) << x << ", " << z;
+    }
+  }
+  ReleaseLevelModel(&LevelModel);
 }

@@ -197,3 +197,39 @@ TEST(Userdata, AbsurdNumbersRunOnSoundValuesAndGoBackAsWritten) {
         << c.text;
   }
 }
+
+// [Game] HUD switches the main game's HUD; it is on when the key is absent,
+// and written back (with its comment, after SkipStartMenu) only when the
+// user's file holds it, so the first run's file and a file without it stay
+// as they were.
+TEST(Userdata, HudKeyIsReadWhenPresentAndWrittenBackOnlyThen) {
+  struct Case {
+    const char* file;  // nullptr: no file, the first run
+    bool hud;
+    const char* written;  // the [Game] section written at exit
+  } cases[] = {
+      {nullptr, true, "SkipStartMenu=true\n\n"},
+      {"[Game]\nSkipStartMenu=true\n", true, "SkipStartMenu=true\n\n"},
+      {"[Game]\nHUD=false\n", false,
+       "SkipStartMenu=false\n; If set to false, hides the rings, clock and pause text\nHUD=false\n\n"},
+      {"[Game]\nHUD=true\nSkipStartMenu=true\n", true,
+       "SkipStartMenu=true\n; If set to false, hides the rings, clock and pause text\nHUD=true\n\n"},
+      {"[Game]\nHUD=off\n", false,  // a bool other than true or 1 reads as false
+       "SkipStartMenu=false\n; If set to false, hides the rings, clock and pause text\nHUD=false\n\n"},
+      {"[Window]\nHUD=false\n", true, "SkipStartMenu=false\n\n"},  // only in [Game]
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    if (c.file) WriteTestFile("settings.ini", c.file);
+    InitUserdata();
+    EXPECT_EQ(Settings.hud, c.hud) << (c.file ? c.file : "first run");
+    if (!c.file) {
+      EXPECT_EQ(ReadTestFile("settings.ini"), kFirstRunFile);
+    }
+    WriteSettings();
+    std::string written = ReadTestFile("settings.ini");
+    std::string game = "\n[Game]\n; If set to true, disables the start menu\n" + std::string(c.written);
+    EXPECT_EQ(written.substr(0, game.size()), game) << (c.file ? c.file : "first run");
+    EXPECT_EQ(written.find("HUD") != std::string::npos, std::string(c.written).find("HUD") != std::string::npos);
+  }
+}
