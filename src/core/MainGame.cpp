@@ -22,7 +22,7 @@ struct StartObject {
   uint8_t kind;
   float x, y, z;
 };
-static const StartObject kStartObjects[] = {
+static const StartObject START_OBJECTS[] = {
     {0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},  {2, OBJECT_RING, -26, 5, -20},
     {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},  {5, OBJECT_RING, -50, 5, -20},
     {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28}, {12, OBJECT_RING, -50, 12, 36},
@@ -33,7 +33,7 @@ static void SetUpMainGame() {
   MainGameMode = 2;
   CameraPosition.y = 10;
   CameraPosition.z = -32;
-  for (const StartObject& s : kStartObjects) {
+  for (const StartObject& s : START_OBJECTS) {
     LevelObject* o = &LevelObjects[s.slot];
     o->kind = s.kind;
     o->x = s.x;

@@ -30,12 +30,12 @@ void LoadObjectAssets() {
 }
 
 void LoadLevelAssets() {
-  static const char* const kLevelTextures[6] = {
+  static const char* const LEVEL_TEXTURES[6] = {
       "Data/Levels/TestZone/Lev01.png", "Data/Levels/TestZone/Lev02.png", "Data/Levels/TestZone/Lev03.png",
       "Data/Levels/TestZone/Lev04.png", "Data/Levels/TestZone/Lev05.png", "Data/Levels/TestZone/Lev06.png",
   };
   LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
-  for (int i = 0; i < 6; ++i) LoadTexture(&LevelTexture[i], kLevelTextures[i], true);
+  for (int i = 0; i < 6; ++i) LoadTexture(&LevelTexture[i], LEVEL_TEXTURES[i], true);
 }
 
 void LoadFontAssets() {

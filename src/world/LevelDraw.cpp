@@ -23,7 +23,7 @@ Vector3D CameraEye;
 float CameraCullX, CameraCullZ;
 
 // Below this squared length a direction has none: the target sits on the eye.
-static const float kNoDirection = 1e-20f;
+static const float NO_DIRECTION = 1e-20f;
 
 static float Dot(const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -42,7 +42,7 @@ static Vector3D Across(const Vector3D& up, const Vector3D& f) {
 // inverse into MatrixInversed. False, with nothing written, when at is on eye.
 static bool BuildLookAt(Matrix3D* out, const Vector3D& eye, const Vector3D& at, const Vector3D& up) {
   Vector3D forward = {at.x - eye.x, at.y - eye.y, at.z - eye.z};
-  if (Dot(forward, forward) < kNoDirection) return false;
+  if (Dot(forward, forward) < NO_DIRECTION) return false;
   Vector3D f = Normalise(forward);
   Vector3D u = Across(up, f);
   // Looking straight along up leaves nothing across it: fall back to +y, then +z.
@@ -159,7 +159,7 @@ static int EarlyCells[VISIBLE_CELL_LIMIT];
 
 // A box this far outside a clip plane (world units) surely yields no pixel;
 // closer ones are drawn and left to the GL's own clipping.
-static const float kCullMargin = 0.1f;
+static const float CULL_MARGIN = 0.1f;
 
 // What the frame's matrices and GL state allow.
 struct LevelView {
@@ -277,7 +277,7 @@ static bool IsBoxOutside(const LevelView& view, const float lo[3], const float h
     // The corner farthest inside this plane.
     float best = p[3] + p[0] * (p[0] > 0 ? hi[0] : lo[0]) + p[1] * (p[1] > 0 ? hi[1] : lo[1]) +
                  p[2] * (p[2] > 0 ? hi[2] : lo[2]);
-    if (best < -kCullMargin) return true;
+    if (best < -CULL_MARGIN) return true;
   }
   return false;
 }

@@ -17,13 +17,13 @@ int32_t Debug = 0;
 int32_t DebugEn = 1;
 int32_t PausePressed = 0;
 
-static const float kHalfPi = 1.5707964f;
-static const float kPi = 3.1415927f;
-static const float kAngleToRadians = 0.024543693f;  // 2 pi / 256
+static const float HALF_PI = 1.5707964f;
+static const float PI = 3.1415927f;
+static const float ANGLE_TO_RADIANS = 0.024543693f;  // 2 pi / 256
 
 // Turning and friction differ on the ground (state 0) and in the air (state 1).
-static const int32_t kTurnStep[2] = {8, 6};
-static const float kTurnFriction[2] = {0.01f, 0.02f};
+static const int32_t TURN_STEP[2] = {8, 6};
+static const float TURN_FRICTION[2] = {0.01f, 0.02f};
 
 void ProcessPlayerInput() {
   PlayerData* p = &Player[PNumber];
@@ -59,7 +59,7 @@ void ProcessPlayerInput() {
       if (in->up) { p->yPos += 1.0f; CameraPosition.y += 1.2f; }
       if (in->down) { p->yPos -= 1.0f; CameraPosition.y -= 1.2f; }
     } else {
-      float fx = (float)Cos(r - kHalfPi), fz = (float)Sin(r - kHalfPi);
+      float fx = (float)Cos(r - HALF_PI), fz = (float)Sin(r - HALF_PI);
       if (in->up) { stepX -= fx; stepZ -= fz; }
       if (in->down) { stepX += fx; stepZ += fz; }
     }
@@ -94,15 +94,15 @@ void ProcessPlayerMovement() {
   if (p->moving == 1) {
     bool turned = false;
     if (p->angle < p->targetAngle) {
-      p->angle += kTurnStep[s];
+      p->angle += TURN_STEP[s];
       if (p->angle > p->targetAngle) p->angle = p->targetAngle;
       turned = true;
     } else if (p->angle > p->targetAngle) {
-      p->angle -= kTurnStep[s];
+      p->angle -= TURN_STEP[s];
       if (p->angle < p->targetAngle) p->angle = p->targetAngle;
       turned = true;
     }
-    if (turned && p->speed > 0) p->speed -= kTurnFriction[s];
+    if (turned && p->speed > 0) p->speed -= TURN_FRICTION[s];
     if (p->speed < 2.4f) p->speed += 0.012f;
   } else {
     if (p->speed > 0) {
@@ -191,7 +191,7 @@ void ProcessPlayerMovement() {
 
   // 7, 8. The camera follows; the heading takes the camera's new yaw.
   ProcessPlayerCamera();
-  if (p->moving == 1) p->heading = (float)p->angle * kAngleToRadians + CameraRotateY;
+  if (p->moving == 1) p->heading = (float)p->angle * ANGLE_TO_RADIANS + CameraRotateY;
 
   // 9. Camera height: it sinks while the player rises and lifts while it falls.
   if (p->inAir == 1) {
@@ -249,9 +249,9 @@ void ProcessPlayerCamera() {
   // 2. Yaw towards the player.
   if (CameraPosition.x != p->xPos) {
     float t = (float)ATan((CameraPosition.z - p->zPos) / (CameraPosition.x - p->xPos));
-    CameraRotateY = p->xPos < CameraPosition.x ? t + kHalfPi : t - kHalfPi;
+    CameraRotateY = p->xPos < CameraPosition.x ? t + HALF_PI : t - HALF_PI;
   } else {
-    CameraRotateY = p->zPos <= CameraPosition.z ? kPi : 0.0f;
+    CameraRotateY = p->zPos <= CameraPosition.z ? PI : 0.0f;
   }
 
   // 3. Distance band.
