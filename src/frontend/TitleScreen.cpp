@@ -43,7 +43,6 @@ constexpr int TITLE_FRAMES = 180;
 int32_t InputData::*const BUTTONS[6] = {&InputData::left,  &InputData::right,
                                         &InputData::up,    &InputData::down,
                                         &InputData::enter, &InputData::leftCtrl};
-enum { BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN = 3 };
 
 // The debug menu's lines that change, and where their digits sit.
 constexpr int DEBUG_LINE_ALL_ZONES = 3;
@@ -190,7 +189,7 @@ void ProcessMainMenu() {
   if (SAnimationSpeed < 0) SAnimationSpeed = FULL_TURN;
   if (SAnimationSpeed > FULL_TURN) SAnimationSpeed = 0;
   SetPlayerAnimation((unsigned char)(TitleMenu.selection + 2), SAnimationSpeed);
-  CheckKeyPress(&TitleInput, 0, 5);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_JUMP);
   MoveSelection();
   if (TitleInput.enter) {
     switch (TitleMenu.selection) {
@@ -220,7 +219,7 @@ void ProcessListMenu(bool zones) {
   ClearScreen(0);
   SetSceneRenderProperties(1);
   SetSceneRenderProperties(0);
-  CheckKeyPress(&TitleInput, 2, 5);
+  CheckKeyPress(&TitleInput, BUTTON_UP, BUTTON_JUMP);
   MoveSelection();
   if (zones) {
     if (TitleInput.enter) SetGameMode(1);
@@ -239,7 +238,7 @@ void ProcessDebugMenu() {
   ClearScreen(0);
   SetSceneRenderProperties(1);
   SetSceneRenderProperties(0);
-  CheckKeyPress(&TitleInput, 0, 6);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_DEBUG);
   if (TitleInput.down && TitleMenu.marked < TitleMenu.count - 1) TitleMenu.marked += 2;
   if (TitleInput.up && TitleMenu.marked > 3) TitleMenu.marked -= 2;
   if (TitleInput.left) ChangeDebugValue(-1);
@@ -287,7 +286,7 @@ void ResetTitleScreen() {
 }
 
 void CodeCheck() {
-  CheckKeyPress(&TitleInput, 0, 4);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_ENTER);
   for (int key : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT}) {
     if (!(TitleInput.*BUTTONS[key])) continue;
     // A wrong key starts the sequence over and does not count as its first entry.
@@ -321,23 +320,22 @@ void DrawTitleScr() {
   SetSceneRenderProperties(2);
   MatrixObject = MatrixIdentity;
   MatrixWorldRotateY(BackXRotation);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   MatrixWorldTranslateXYZ(0, 0, 20.0f);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
   SetRenderMaterial(&RenderMaterial);
   SetRenderTexture(0, BGTexture);
-  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  DrawModel(&BGModel);
 
   SetSceneRenderProperties(3);
   MatrixObject = MatrixIdentity;
   MatrixWorldTranslateXYZ(0, 0, DraZ);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
   SetRenderMaterial(&RenderMaterial);
   SetRenderTexture(0, LogoTexture);
-  DrawFace(FVF_NORMAL, LogoModel.vertices, LogoModel.vertexCount, LogoModel.indices,
-           LogoModel.indexCount);
+  DrawModel(&LogoModel);
 }
 
 void DrawGameMenu(TextMenu menu, int x, int y) {

@@ -50,9 +50,8 @@ void Texture::Release() {
   id = 0;
 }
 
-// Deletes the slot's GL texture and its record, and empties the slot.
 // Nothing else keeps a pointer to a record once its slot lets go of it.
-static void ReleaseTextureSlot(Texture** slot) {
+void ReleaseTextureSlot(Texture** slot) {
   if (!*slot) return;
   (*slot)->Release();
   delete *slot;
@@ -435,6 +434,10 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
   glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
   if (lit) glEnable(GL_LIGHTING);
+}
+
+void DrawModel(TMF* model) {
+  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
 }
 
 // A fraction 0..1 as a colour byte: times 255, truncated, low 8 bits. Values

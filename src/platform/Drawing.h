@@ -4,6 +4,8 @@
 #include <cstdint>
 #include "coldet/ColDet.h"
 
+struct TMF;
+
 enum RenderState {
   RENDER_LIGHTING = 0,
   RENDER_ZENABLE = 1,
@@ -131,7 +133,11 @@ void SetRenderState(RenderState state, int value);
 void SetRenderTextureStageState(int stage, TextureStageState state, int value);
 void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int indexCount);
 void SetFade(float red, float green, float blue, float alpha);
+// Draws a whole model (lit vertices) with the transforms, texture and states set now.
+void DrawModel(TMF* model);
 
+// Empties a texture slot: deletes its GL texture and its record. An empty slot stays empty.
+void ReleaseTextureSlot(Texture** slot);
 // Empties a CharacterUITexture slot, deleting its GL texture.
 void ReleaseCharacterUITexture(unsigned char index);
 // Empties the character, unused, Dravo, BG, logo, font and shadow slots.

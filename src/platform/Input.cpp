@@ -13,12 +13,6 @@ InputData TitleInput;
 // The pad controls start with SDL's buttons A to D-pad right, in SDL's order.
 static_assert(PAD_BUTTON_COUNT == SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, "pad buttons are SDL's");
 
-// Button indices, in the field order of InputData.
-enum {
-  BUTTON_LEFT, BUTTON_RIGHT, BUTTON_UP, BUTTON_DOWN, BUTTON_ENTER,
-  BUTTON_JUMP, BUTTON_DEBUG, BUTTON_CAMERA_LEFT, BUTTON_CAMERA_RIGHT,
-};
-
 // Every face button jumps, Start pauses and chooses, Back switches the
 // debug mode, the shoulders and triggers turn the camera, the D-pad is the
 // arrows. Keys and pad controls are in SDL's order.

@@ -18,7 +18,19 @@ struct InputData {
   int32_t keyX;
 };
 
-enum { INPUT_BUTTON_COUNT = 9 };
+// The buttons by their index in InputData (CheckKeyPress takes ranges of them).
+enum {
+  BUTTON_LEFT,
+  BUTTON_RIGHT,
+  BUTTON_UP,
+  BUTTON_DOWN,
+  BUTTON_ENTER,          // pause; choose in menus
+  BUTTON_JUMP,           // left Ctrl
+  BUTTON_DEBUG,          // left Shift: debug mode on and off
+  BUTTON_CAMERA_LEFT,    // Z: turns the camera (flies vertically in debug mode)
+  BUTTON_CAMERA_RIGHT,   // X: turns the camera the other way
+  INPUT_BUTTON_COUNT,
+};
 
 // The pad controls that can drive a button: SDL's game-controller buttons
 // in SDL's own order (A first, D-pad right last), then the two triggers.

@@ -39,3 +39,10 @@ void MatrixWorldSetTranslateXYZ(float x, float y, float z);
 void MatrixWorldSetRotateX(float a);
 void MatrixWorldSetRotateY(float a);
 void MatrixWorldSetRotateZ(float a);
+
+// m becomes m x MatrixWorld: the builder just run is applied after what m
+// holds. Every composition of an object's transform is a run of these.
+void MultiplyByWorld(Matrix3D* m);
+// MatrixObject becomes the transform of an object turned by rotY, rotZ and
+// rotX (the builders' axes, in that order) and then placed at (x, y, z).
+void ComposeObjectMatrix(float rotY, float rotZ, float rotX, float x, float y, float z);

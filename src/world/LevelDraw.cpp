@@ -484,7 +484,7 @@ static void DrawSky(bool behindLevel) {
     glDepthMask(GL_FALSE);
     glDepthRange(1, 1);
   }
-  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  DrawModel(&BGModel);
   if (behindLevel) {
     glDepthRange(range[0], range[1]);
     glDepthMask(GL_TRUE);
@@ -552,7 +552,7 @@ void DrawMainGameGfx() {
   DrawLevelModel();
   if (Debug != 0) {
     // The free-flying debug marker: a ring in the player's place.
-    DrawObjectModel(0, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
+    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
     DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
   } else {
     DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);

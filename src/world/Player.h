@@ -40,6 +40,15 @@ void StepPlayerTilt();
 extern Matrix3D MatrixDravoNodeRotation[ANIMATION_NODE_LIMIT];   // each node's blended rotation
 extern Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];  // each node's rotation about its pivot
 
+// The player's animations in DravoAni (1 is not played by the game).
+enum {
+  ANIMATION_STAND = 0,  // standing idle
+  ANIMATION_RUN = 2,    // running; its playback speed follows the ground speed
+  ANIMATION_WAIT = 3,   // looking about (shown by the title's main menu)
+  ANIMATION_ROLL = 4,   // curled into a ball in the air
+  ANIMATION_START = 5,  // played from the start of a run until the first request
+};
+
 // Advances DravoAni by one game frame and re-poses DravoModel from DravoBaseModel.
 void ProcessPlayerAnimation();
 // Asks for an animation; for 2 (running) and 4 (rolling) value sets the playback speed.

@@ -267,9 +267,9 @@ void ProcessPlayerCamera() {
 void HandlePlayerRotation(float* x, float* y, float* z) {
   IdentityMatrix(&MatrixObject);
   MatrixWorldRotateZ(PlayerTargetRotationZ);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   MatrixWorldRotateX(PlayerTargetRotationX);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   const float(*m)[4] = MatrixObject.m;
   float vx = *x, vy = *y, vz = *z;
   *x = vx * m[0][0] + vy * m[1][0] + vz * m[2][0] + m[3][0];
