@@ -61,7 +61,7 @@ void ProcessObjects() {
         break;
       case OBJECT_SPRING:
         if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) {
-          Player[PNumber].yVelocity = 4.0f;
+          Player[PNumber].yVelocity = PLAYER_LAUNCH_SPEED;
           Player[PNumber].inAir = 1;
         }
         break;

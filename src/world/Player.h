@@ -51,9 +51,11 @@ enum {
 
 // Advances DravoAni by one game frame and re-poses DravoModel from DravoBaseModel.
 void ProcessPlayerAnimation();
-// Asks for an animation; for 2 (running) and 4 (rolling) value sets the playback speed.
+// Asks for an animation; for ANIMATION_RUN and ANIMATION_ROLL value sets the playback speed.
 void SetPlayerAnimation(unsigned char animation, float value);
-// Write node's vertex positions (normals) of DravoModel: DravoBaseModel's, transformed by MatrixObject.
+// Write node's vertex positions (normals) of DravoModel: DravoBaseModel's,
+// transformed by MatrixObject. No caller in the game (the animation step
+// poses both at once); kept for one node at a time.
 void SetPlayerVertexPositions(int node);
 void SetPlayerVertexNormals(int node);
 // Draws the player (standing, ball, or curled in a see-through ball) and its shadow.
@@ -67,6 +69,22 @@ extern int32_t PausePressed; // 1 on the frame Enter goes down (the pause toggle
 
 // How far under the level's lowest point a falling player is put back at the start.
 constexpr float PLAYER_FALL_LIMIT = 1000.0f;
+
+// Movement tuning that more than one unit uses (units per frame; the rest is
+// named beside the movement step in PlayerControl.cpp).
+// The vertical speed a spring throws the player at. The movement step cuts
+// any rise faster than this plus one frame's gravity back to it, so the
+// spring and that limit change together.
+constexpr float PLAYER_LAUNCH_SPEED = 4.0f;
+// Vertical speed lost per frame in the air (units per frame squared).
+constexpr float PLAYER_GRAVITY = 0.05f;
+// The floor probe in the air: straight down this far, from the feet (the
+// player's centre, which objects touch, is as far above them).
+constexpr float PLAYER_AIR_PROBE = 4.0f;
+// The ground probe: this long down the tilted vertical, cast from the feet
+// lifted by PLAYER_PROBE_LIFT_SHARE of it (2.625 units).
+constexpr float PLAYER_GROUND_PROBE = 3.5f;
+constexpr float PLAYER_PROBE_LIFT_SHARE = 0.75f;
 
 // Reads the keys into MGameInput and turns them into a heading and jump
 // request (or, in debug mode, moves the player and camera directly). Leaves

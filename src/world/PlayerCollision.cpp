@@ -49,7 +49,8 @@
 static const float FLOOR_UPNESS = 0.5f;  // the least normal y of a floor
 static const float WALL_SKIN = 1.0f;     // how far from a wall's face the feet stop
 static const float BALL_TOP = 7.6f;      // the rolling ball's top above the feet: what meets a ceiling
-static const float PROBE_LIFT = 2.625f;  // how far above the feet the ground probe starts
+// How far above the feet the ground probe starts.
+static const float PROBE_LIFT = PLAYER_PROBE_LIFT_SHARE * PLAYER_GROUND_PROBE;
 static const float TAKE_OFF_SLACK = 0.05f;  // feet this near under a surface at a take-off count as on it
 static const float RUN_DEPTH = 0.5f;     // how deep under a surface a step along a cliff may end
 static const float RISE_DEPTH = 0.05f;   // and a rising step
@@ -200,10 +201,11 @@ static void MoveOnGround(PlayerData* p, bool landed) {
   float at[3] = {p->xPos, p->yPos, p->zPos};
   float target[3] = {p->xPos + p->xVelocity, p->yPos + p->yVelocity, p->zPos + p->zVelocity};
   // The probe of the next frame's ground step, cast from the lifted feet.
-  float probe[3] = {0, -3.5f, 0};
+  float probe[3] = {0, -PLAYER_GROUND_PROBE, 0};
   HandlePlayerRotation(&probe[0], &probe[1], &probe[2]);
-  float lift[3] = {-0.75f * probe[0], -0.75f * probe[1], -0.75f * probe[2]};
-  bool keeps = FindFloorHit(target[0] - 0.75f * probe[0], target[1] - 0.75f * probe[1], target[2] - 0.75f * probe[2],
+  const float share = PLAYER_PROBE_LIFT_SHARE;
+  float lift[3] = {-share * probe[0], -share * probe[1], -share * probe[2]};
+  bool keeps = FindFloorHit(target[0] - share * probe[0], target[1] - share * probe[1], target[2] - share * probe[2],
                             probe[0], probe[1], probe[2]);
   // A wall at knee height (the probe's lift) stops the step even where the
   // probe would find ground beyond or inside it (a block standing on the ground).
