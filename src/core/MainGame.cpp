@@ -12,7 +12,7 @@
 #include "world/Object.h"
 #include "world/Player.h"
 
-int32_t MainGameMode = 0;
+int32_t MainGameMode = MAIN_GAME_SET_UP;
 uint8_t PauseV = 0;
 uint8_t Minutes = 0, Seconds = 0, SmallSeconds = 0, TimeCount = 0;
 
@@ -30,7 +30,7 @@ static const StartObject START_OBJECTS[] = {
 };
 
 static void SetUpMainGame() {
-  MainGameMode = 2;
+  MainGameMode = MAIN_GAME_RUNNING;
   CameraPosition.y = 10;
   CameraPosition.z = -32;
   for (const StartObject& s : START_OBJECTS) {
@@ -45,11 +45,11 @@ static void SetUpMainGame() {
 }
 
 bool StepMainGame() {
-  if (MainGameMode == 0) {
+  if (MainGameMode == MAIN_GAME_SET_UP) {
     SetUpMainGame();
     return false;
   }
-  if (MainGameMode != 2) return false;
+  if (MainGameMode != MAIN_GAME_RUNNING) return false;
   CountLogicStep();
   ProcessPlayerInput();
   PauseCheck();
@@ -79,14 +79,14 @@ void (*DrawMainGameFrame)() = DrawAndPresentMainGame;
 void ProcessMainGame() {
   if (StepMainGame()) {
     DrawMainGameFrame();
-  } else if (MainGameMode == 10 || MainGameMode == 11) {
+  } else if (MainGameMode == MAIN_GAME_PRESENT_ONLY || MainGameMode == MAIN_GAME_PRESENT_ONLY_TOO) {
     FlipScreen();
   }
 }
 
 int CatchUpMainGame(uint64_t deadline, uint64_t current) {
   // Only a running game catches up; the set-up call is a frame of its own.
-  if (MainGameMode != 2) return 0;
+  if (MainGameMode != MAIN_GAME_RUNNING) return 0;
   int missed = CountMissedFrames(current, deadline, FrameTicks);
   if (missed == 0) return 0;
   int steps = missed < MAIN_GAME_CATCH_UP_LIMIT ? missed : MAIN_GAME_CATCH_UP_LIMIT;

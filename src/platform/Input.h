@@ -72,7 +72,7 @@ void ResetControls();
 // closes the one with the given joystick instance id.
 void OpenGamepad(int deviceIndex);
 void CloseGamepad(int32_t instanceId);
-// How many pads are open now.
+// How many pads are open now. No caller in the game; for the tests.
 int CountGamepads();
 // Which of the four arrows a stick position (SDL's -32768..32767, y down)
 // presses: none inside the dead zone, else the one or two nearest its

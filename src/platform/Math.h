@@ -12,6 +12,7 @@ double Cos(float a);
 double Sin(float a);
 double ASin(float x);
 double ATan(float x);
+// Sqrt and Fabs have no caller in the game; kept to complete the set.
 double Sqrt(float x);
 double Fabs(float x);
 
@@ -35,6 +36,7 @@ void MatrixWorldRotateY(float a);
 void MatrixWorldRotateZ(float a);
 
 // The same builders, then MatrixWorld is loaded as the world transform.
+// The X and Z forms have no caller in the game; kept to complete the set.
 void MatrixWorldSetTranslateXYZ(float x, float y, float z);
 void MatrixWorldSetRotateX(float a);
 void MatrixWorldSetRotateY(float a);

@@ -363,6 +363,25 @@ static bool IsLayerOpaque(int layer) {
   return !texture || texture->id == 0 || IsTextureOpaque(texture);
 }
 
+// Adds one cell of the window at VisibleCells[count] unless it is empty or
+// outside the clip volume, recoloured and sorted out; the new count.
+static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool layerOpaque, int count) {
+  if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) return count;
+  float lo[3], hi[3];
+  bool finite = MeasureCell(m, lo, hi);
+  if (finite && IsBoxOutside(view, lo, hi)) return count;
+  VisibleCell* cell = &VisibleCells[count++];
+  cell->mesh = m;
+  cell->layer = (uint8_t)layer;
+  cell->pass = PASS_BLENDED;
+  cell->kind = RecolourCell(m, view.eye, &cell->farthest);
+  cell->nearest = FindBoxDistance(view.eye, lo, hi);
+  // A cell that is not what it seems keeps its place in the plain order.
+  if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
+  if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
+  return count;
+}
+
 // Collects the cells of the window in plain order, drops those outside the
 // clip volume and recolours and sorts out the rest; returns how many.
 static int GatherVisibleCells(const LevelView& view) {
@@ -376,22 +395,8 @@ static int GatherVisibleCells(const LevelView& view) {
   for (int l = 0; LevelModel.cells && l < LevelModel.layerCount; l++) {
     bool layerOpaque = view.reorder && IsLayerOpaque(l);
     for (int r = firstRow; (float)r < rowLimit; r++)
-      for (int c = firstColumn; (float)c < columnLimit; c++) {
-        LCellMesh* m = &LevelModel.cells[l][r][c];
-        if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) continue;
-        float lo[3], hi[3];
-        bool finite = MeasureCell(m, lo, hi);
-        if (finite && IsBoxOutside(view, lo, hi)) continue;
-        VisibleCell* cell = &VisibleCells[count++];
-        cell->mesh = m;
-        cell->layer = (uint8_t)l;
-        cell->pass = PASS_BLENDED;
-        cell->kind = RecolourCell(m, view.eye, &cell->farthest);
-        cell->nearest = FindBoxDistance(view.eye, lo, hi);
-        // A cell that is not what it seems keeps its place in the plain order.
-        if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
-        if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
-      }
+      for (int c = firstColumn; (float)c < columnLimit; c++)
+        count = AddVisibleCell(view, &LevelModel.cells[l][r][c], l, layerOpaque, count);
   }
   return count;
 }
@@ -543,7 +548,7 @@ void DrawLevelModel() {
 void DrawMainGameGfx() {
   BeginScene();
   ClearScreen(0x000000BE);
-  SetSceneRenderProperties(1);
+  SetSceneRenderProperties(SCENE_3D);
   PlayerData* p = &Player[0];
   // Drawn from the camera's place, pulled in before any face in the way.
   Vector3D eye;
