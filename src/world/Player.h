@@ -78,8 +78,8 @@ constexpr float PLAYER_FALL_LIMIT = 1000.0f;
 constexpr float PLAYER_LAUNCH_SPEED = 4.0f;
 // Vertical speed lost per frame in the air (units per frame squared).
 constexpr float PLAYER_GRAVITY = 0.05f;
-// The floor probe in the air: straight down this far, from the feet (the
-// player's centre, which objects touch, is as far above them).
+// The floor probe in the air: straight down this far from the feet. The
+// player's centre, which objects touch, is the feet less the probe.
 constexpr float PLAYER_AIR_PROBE = 4.0f;
 // The ground probe: this long down the tilted vertical, cast from the feet
 // lifted by PLAYER_PROBE_LIFT_SHARE of it (2.625 units).
