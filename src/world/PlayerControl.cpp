@@ -26,46 +26,33 @@ static const float ANGLE_TO_RADIANS = 0.024543693f;  // 2 pi / 256
 // headings 1/256 turns. The launch speed, gravity and probes that other
 // units share are in Player.h.
 
-// Headings the direction keys ask for, relative to the camera (0 or 256 away from it).
+// Headings the direction keys ask for, relative to the camera (up is 0, or
+// HEADING_TURN when the player already faces past HEADING_DOWN).
 enum { HEADING_LEFT = 64, HEADING_DOWN = 128, HEADING_RIGHT = 192, HEADING_TURN = 256 };
-// Turn of the heading per frame towards the keys' heading, and the speed each
-// turning frame costs, on the ground (state 0) and in the air (state 1).
-static const int32_t TURN_STEP[2] = {8, 6};
-static const float TURN_FRICTION[2] = {0.01f, 0.02f};
-static const float TOP_SPEED = 2.4f;      // speed stops gaining at the first value not below this
-static const float ACCELERATION = 0.012f; // speed gained per frame while a direction key is held
-static const float DECELERATION = 0.012f; // speed lost per frame with no direction key
-static const float CREEP_SPEED = 0.05f;   // a backward speed smaller than this stops at once
-static const float JUMP_SPEED = 2.0f;     // vertical speed at take-off
-static const float STAND_SPEED = 0.01f;   // below this the player stands rather than runs
-
-// Animation playback from the speed: the run and the roll play at 0.4 per
-// unit of speed (the roll from 1 more), and the run's stored playback speed
-// is that times 128.
-static const float ANIMATION_PER_SPEED = 0.4f;
-static const float ROLL_BASE_SPEED = 1.0f;
-static const float RUN_PLAYBACK_PER_SPEED = 51.2f;
-
-// Debug mode's free flight, per frame held: the player's climb (the camera
-// climbs faster), and where Ctrl and X put a spring and a ring above the feet.
-static const float DEBUG_CLIMB = 1.0f;
-static const float DEBUG_CAMERA_CLIMB = 1.2f;
-static const float DEBUG_SPRING_HEIGHT = 1.8f;
-static const float DEBUG_RING_HEIGHT = 4.0f;
-
-// The chase camera: its turn about the player per frame Z or X is held, its
-// distance band, its height above the feet, how far it sinks or lifts per
-// unit of vertical speed and frame in the air (up to CAMERA_AIR_FRAMES), and
-// how fast its measure of the vertical speed follows the player's.
-static const float CAMERA_ORBIT_STEP = 0.02f;
-static const float CAMERA_NEAR = 32.0f;
-static const float CAMERA_FAR = 60.0f;
-static const float CAMERA_HEIGHT = 15.0f;
-static const float CAMERA_SINK = 0.25f;
-enum { CAMERA_AIR_FRAMES = 30 };
-static const float CAMERA_PITCH_STEP = 0.1f;
-// Where a reset puts the camera: behind the start, at CAMERA_HEIGHT.
-static const float CAMERA_START_Z = -32.0f;
+// Each by state: [0] on the ground, [1] in the air.
+static const int32_t TURN_STEP[2] = {8, 6};            // heading turned per frame towards the keys' heading
+static const float TURN_FRICTION[2] = {0.01f, 0.02f};  // speed lost on each frame that turns
+static const float TOP_SPEED = 2.4f;                   // speed stops gaining at the first value not below this
+static const float ACCELERATION = 0.012f;              // speed gained per frame while a direction key is held
+static const float DECELERATION = 0.012f;              // speed lost per frame with no direction key
+static const float CREEP_SPEED = 0.05f;                // a backward speed smaller than this stops at once
+static const float JUMP_SPEED = 2.0f;                  // vertical speed at take-off
+static const float STAND_SPEED = 0.01f;                // below this the player stands rather than runs
+static const float ANIMATION_PER_SPEED = 0.4f;         // run and roll playback per unit of speed
+static const float ROLL_BASE_SPEED = 1.0f;             // the roll plays as if this much faster
+static const float RUN_PLAYBACK_PER_SPEED = 51.2f;     // the run's stored playback speed per unit (0.4 x 128)
+static const float DEBUG_CLIMB = 1.0f;                 // debug flight: the player's climb per frame (Z and up)
+static const float DEBUG_CAMERA_CLIMB = 1.2f;          // debug flight: the camera's climb, faster than the player's
+static const float DEBUG_SPRING_HEIGHT = 1.8f;         // debug mode: Ctrl puts a spring this far above the feet
+static const float DEBUG_RING_HEIGHT = 4.0f;           // debug mode: X puts a ring this far above the feet
+static const float CAMERA_ORBIT_STEP = 0.02f;          // camera's turn about the player per frame of Z or X
+static const float CAMERA_NEAR = 32.0f;                // the camera is pushed out to this distance
+static const float CAMERA_FAR = 60.0f;                 // and pulled in to this one
+static const float CAMERA_HEIGHT = 15.0f;              // the camera's height above the feet at rest
+static const float CAMERA_SINK = 0.25f;                // its drop per frame in the air and unit of vertical speed
+enum { CAMERA_AIR_FRAMES = 30 };                       // frames in the air after which it sinks no further
+static const float CAMERA_PITCH_STEP = 0.1f;  // how fast its measure of the vertical speed follows the player's
+static const float CAMERA_START_Z = -32.0f;   // where a reset puts it: behind the start
 
 // ---- Reading the keys ----
 
