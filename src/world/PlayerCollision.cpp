@@ -204,7 +204,8 @@ static bool SlideOnGround(PlayerData* p, const float target[3], const float lift
     SegmentHit feet, knee;
     bool feetHit = FindSegmentEntry(at, end, &feet);
     bool kneeHit = FindStepEntry(at, rest, lift, &knee);
-    if (feetHit && (!kneeHit || feet.t <= knee.t) && feet.normal.y >= FLOOR_UPNESS) {
+    bool byFeet = feetHit && (!kneeHit || feet.t <= knee.t);
+    if (byFeet && feet.normal.y >= FLOOR_UPNESS) {
       // A floor the probe cannot reach from here (the foot of a steep slope,
       // the ground at a wall's foot): the feet step onto it.
       for (int i = 0; i < 3; i++) at[i] = feet.point[i];
@@ -220,7 +221,6 @@ static bool SlideOnGround(PlayerData* p, const float target[3], const float lift
       for (int i = 0; i < 3; i++) at[i] = end[i];
       return false;
     }
-    bool byFeet = feetHit && (!kneeHit || feet.t <= knee.t);
     if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) return false;
   }
   return false;
@@ -288,6 +288,12 @@ static bool EndsJustBehind(const float at[3], const float rest[3], const Segment
   return !FindSegmentHit(from, end, &beyond);
 }
 
+// A floor entered while falling that the step ends just behind: the next
+// frame's landing test finds it from below.
+static bool IsFloorPassedFalling(const float at[3], const float rest[3], const SegmentHit& hit) {
+  return hit.normal.y >= FLOOR_UPNESS && rest[1] < 0 && EndsJustBehind(at, rest, hit);
+}
+
 // The air step's path from at, with rest of the step left: walls and
 // ceilings stop it and turn the rest along them (a ceiling ends the rise),
 // and a floor met while rising, or one too thin for the landing test, is
@@ -309,7 +315,7 @@ static bool SlideThroughAir(PlayerData* p, bool raised, float at[3], float rest[
       if (!SlideAlong(head, headLift, false, at, rest)) return false;
       continue;
     }
-    if (!enters || (hit.normal.y >= FLOOR_UPNESS && rest[1] < 0 && EndsJustBehind(at, rest, hit))) {
+    if (!enters || IsFloorPassedFalling(at, rest, hit)) {
       if (pass == 0 && !raised && !LeavesGrid(at, end) && !(rest[1] > 0 && EndsInside(at, end, RISE_DEPTH))) {
         // Nothing in the way (or a floor the landing test will find): the step as it is.
         p->xPos += p->xVelocity;
