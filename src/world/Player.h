@@ -5,6 +5,10 @@
 #include "assets/Reader.h"
 #include "coldet/ColDet.h"
 
+// The player's state field: on the ground, or in the air (set the frame after
+// it leaves the ground, at once on a jump).
+enum { PLAYER_ON_GROUND = 0, PLAYER_IN_AIR = 1 };
+
 // One player's state; all quantities are per game frame.
 struct PlayerData {
   float xPos, yPos, zPos;                       // world position of the feet
@@ -14,7 +18,7 @@ struct PlayerData {
   int32_t angle;                                // heading relative to the camera in 1/256 turns
   int32_t targetAngle;                          // heading the direction keys ask for
   float heading;                                // world yaw in radians
-  uint8_t state;                                // 0 on the ground, 1 in the air
+  uint8_t state;                                // PLAYER_ON_GROUND or PLAYER_IN_AIR: which turning applies
   int32_t inAir;                                // 1 while airborne
   int32_t moving;                               // 1 while a direction key is held
   int32_t jumpPressed;                          // 1 on the frame the jump key goes down

@@ -75,7 +75,7 @@ static void LandOn(PlayerData* p, const SegmentHit& hit, float at[3]) {
   for (int i = 0; i < 3; i++) at[i] = hit.point[i];
   p->yVelocity = 0;
   p->inAir = 0;
-  p->state = 0;
+  p->state = PLAYER_ON_GROUND;
   SetFloorTilt(hit.triangle);
 }
 

@@ -29,7 +29,7 @@ static const float ANGLE_TO_RADIANS = 0.024543693f;  // 2 pi / 256
 // Headings the direction keys ask for, relative to the camera (up is 0, or
 // HEADING_TURN when the player already faces past HEADING_DOWN).
 enum { HEADING_LEFT = 64, HEADING_DOWN = 128, HEADING_RIGHT = 192, HEADING_TURN = 256 };
-// Each by state: [0] on the ground, [1] in the air.
+// Each by state: [PLAYER_ON_GROUND], [PLAYER_IN_AIR].
 static const int32_t TURN_STEP[2] = {8, 6};            // heading turned per frame towards the keys' heading
 static const float TURN_FRICTION[2] = {0.01f, 0.02f};  // speed lost on each frame that turns
 static const float TOP_SPEED = 2.4f;                   // speed stops gaining at the first value not below this
@@ -162,7 +162,7 @@ static bool TurnTowardsTarget(PlayerData* p, int s) {
 // Step 1: speed and heading. A held key turns and accelerates (turning costs
 // speed); no key slows the player to a stop.
 static void StepSpeedAndHeading(PlayerData* p) {
-  int s = p->state ? 1 : 0;
+  int s = p->state ? PLAYER_IN_AIR : PLAYER_ON_GROUND;
   if (p->moving == 1) {
     bool turned = TurnTowardsTarget(p, s);
     if (turned && p->speed > 0) p->speed -= TURN_FRICTION[s];
@@ -179,7 +179,7 @@ static void StepSpeedAndHeading(PlayerData* p) {
 // Step 2 in the air: gravity, with a rise faster than a spring's cut back to
 // it (and the tilt cleared), and the roll.
 static void StepInAir(PlayerData* p) {
-  p->state = 1;
+  p->state = PLAYER_IN_AIR;
   if (p->yVelocity > PLAYER_LAUNCH_SPEED + PLAYER_GRAVITY) {
     p->yVelocity = PLAYER_LAUNCH_SPEED;
     PlayerTargetRotationX = 0;
@@ -198,11 +198,11 @@ static bool StepOnGround(PlayerData* p) {
     RequestAnimation(ANIMATION_RUN, p->speed * ANIMATION_PER_SPEED);
     DravoAni.animations[ANIMATION_RUN].speed = (uint8_t)(int32_t)(p->speed * RUN_PLAYBACK_PER_SPEED);
   }
-  p->state = 0;
+  p->state = PLAYER_ON_GROUND;
   if (p->jumpPressed != 1) return false;
   p->inAir = 1;
   p->yVelocity = JUMP_SPEED;
-  p->state = 1;
+  p->state = PLAYER_IN_AIR;
   PlayerTargetRotationX = 0;
   PlayerTargetRotationZ = 0;
   return true;
@@ -225,7 +225,7 @@ static bool LandIfFalling(PlayerData* p) {
       !RefuseUndersideLanding(before)) {
     p->yVelocity = 0;
     p->inAir = 0;
-    p->state = 0;
+    p->state = PLAYER_ON_GROUND;
     return true;
   }
   return CatchPassedFloor();
@@ -252,7 +252,7 @@ static void FollowGround(PlayerData* p) {
   if (ObjectFloorCollision(&p->xPos, &p->yPos, &p->zPos, p->floorProbeX, p->floorProbeY, p->floorProbeZ) &&
       !RefuseUndersideLanding(lifted)) {
     p->inAir = 0;
-    p->state = 0;
+    p->state = PLAYER_ON_GROUND;
     return;
   }
   MoveAlongProbe(p, PLAYER_PROBE_LIFT_SHARE);
@@ -292,7 +292,7 @@ void ProcessPlayerMovement() {
   PlayerData* p = &Player[PNumber];
   StepSpeedAndHeading(p);
   // A player in the air whose state is still the ground's left it after the last step.
-  const bool thrown = p->inAir == 1 && p->state == 0;
+  const bool thrown = p->inAir == 1 && p->state == PLAYER_ON_GROUND;
   bool tookOff = false;
   if (p->inAir == 1)
     StepInAir(p);
