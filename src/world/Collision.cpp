@@ -126,7 +126,7 @@ void SetFloorTilt(const float triangle[9]) {
 uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, float dz) {
   Collided = 0;
   const float origin[3] = {*x, *y, *z};
-  float point[3];
+  float point[3] = {};  // written on a hit, the only time it is read
   float triangle[9] = {};
   if (!CastFloorSegment(origin, dx, dy, dz, point, triangle)) {
     ResetPlayerRotation();
@@ -142,7 +142,7 @@ uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, f
 
 bool FindFloorHit(float x, float y, float z, float dx, float dy, float dz) {
   const float origin[3] = {x, y, z};
-  float point[3], triangle[9];
+  float point[3] = {}, triangle[9] = {};
   return CastFloorSegment(origin, dx, dy, dz, point, triangle);
 }
 
