@@ -13,7 +13,7 @@
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
+const float DEGREES_TO_RADIANS = 0.017453292f;
 
 // Skips a name: a length byte and that many bytes, none of them kept.
 bool SkipName(ByteCursor* cursor) {
@@ -27,7 +27,7 @@ float ReadAngle(ByteCursor* cursor) {
   uint16_t degrees;
   ReadU8(cursor, &sign);
   ReadU16(cursor, &degrees);
-  float radians = degrees * kDegreesToRadians;
+  float radians = degrees * DEGREES_TO_RADIANS;
   return sign == 0 ? -radians : radians;
 }
 

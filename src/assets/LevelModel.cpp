@@ -30,7 +30,7 @@ struct LevelHeader {
   uint8_t layerTexture[LEVEL_LAYER_LIMIT];
 };
 
-const size_t kFileVertexSize = 32;
+const size_t FILE_VERTEX_SIZE = 32;
 
 bool ReadLevelHeader(ByteCursor* cursor, LevelHeader* header) {
   std::memset(header, 0, sizeof *header);
@@ -71,7 +71,7 @@ bool CheckMeshBlock(ByteCursor* cursor, const LevelHeader* header, int block) {
   const size_t at = cursor->position;
   uint16_t vertexCount, indexCount;
   if (!ReadU16(cursor, &vertexCount)) return RefuseLoad(at, "%s: the file ends before the block's vertex count", where);
-  if (!SkipBytes(cursor, vertexCount * kFileVertexSize)) {
+  if (!SkipBytes(cursor, vertexCount * FILE_VERTEX_SIZE)) {
     return RefuseLoad(at, "%s: the block's %d vertices run past the end of the file", where, vertexCount);
   }
   const size_t indexCountAt = cursor->position;
@@ -134,14 +134,14 @@ size_t MeasureBlockStorage(uint16_t vertexCount, uint16_t indexCount) {
          RoundPiece(sizeof(uint16_t) * indexCount);
 }
 
-const size_t kHugePage = 2 << 20;
+const size_t HUGE_PAGE = 2 << 20;
 
 // A block of bytes for a level; large ones in whole huge pages where the
 // system offers them (it may not; the block is the same either way).
 uint8_t* AllocateLevelStorage(size_t bytes) {
-  if (bytes < kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
-  size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* block = std::aligned_alloc(kHugePage, rounded);
+  if (bytes < HUGE_PAGE) return static_cast<uint8_t*>(std::malloc(bytes));
+  size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  void* block = std::aligned_alloc(HUGE_PAGE, rounded);
 #ifdef MADV_HUGEPAGE
   if (block) madvise(block, rounded, MADV_HUGEPAGE);
 #endif
@@ -225,7 +225,7 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
   for (int b = 0; b < cellCount * header.layerCount; ++b) {
     uint16_t vertexCount, indexCount;
     ReadU16(&cursor, &vertexCount);
-    SkipBytes(&cursor, vertexCount * kFileVertexSize);
+    SkipBytes(&cursor, vertexCount * FILE_VERTEX_SIZE);
     ReadU16(&cursor, &indexCount);
     SkipBytes(&cursor, size_t(indexCount) * 2);
     bytes += MeasureBlockStorage(vertexCount, indexCount);

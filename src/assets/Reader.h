@@ -63,6 +63,7 @@ void LoadFile(FileInfo* info, const char* path);
 // file that was accepted it is null. The from-memory readers name no file:
 // their reason starts at "byte N".
 const char* GetLoadFailureReason();
+// No caller in the game (kelto-data check and the tests read it).
 // The byte offset the last refusal names; -1 when it names none (a file that
 // cannot be read, a picture the decoder gives up on) or nothing was refused.
 long GetLoadFailureOffset();
@@ -104,6 +105,8 @@ void AllocateDirectories(int count);
 // Fill entry row - 1 (rows count from 1); a row outside the table writes nothing.
 void SetLevelDirectory(const char* text, unsigned char length, int row);
 void SetActNumber(const char* text, unsigned char length, int row);
+// The three directory loaders and CreateDirectories have no caller in the
+// game: they complete the level-directory table for the zones it lists.
 // Load "Data/Levels/" + directory + name[0..nameLength).
 void LoadDirectoryFile(FileInfo* info, int index, const char* name, int nameLength);
 // Load "Data/Levels/" + directory + "/Act" + act + name[0..nameLength).

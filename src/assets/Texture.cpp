@@ -46,26 +46,31 @@ static bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // (a linear blit), so the chain is the same to the byte. Building it here
 // spares the GL from compiling a blit program at start-up, which took longer
 // than all the level textures together.
-static void UploadMipmapChain(int width, int height, uint8_t* pixels) {
-  for (int level = 1; width > 1 || height > 1; level++) {
-    int halfWidth = width > 1 ? width / 2 : 1, halfHeight = height > 1 ? height / 2 : 1;
-    int stepX = width > 1 ? 4 : 0, stepY = height > 1 ? 4 * width : 0;
-    // Each output texel lies at or before the texels it reads, so the
-    // halving may overwrite the level it reads from as it goes.
-    for (int y = 0; y < halfHeight; y++) {
-      const uint8_t* row = pixels + (size_t)(height > 1 ? 2 * y : y) * width * 4;
-      uint8_t* out = pixels + (size_t)y * halfWidth * 4;
-      for (int x = 0; x < halfWidth; x++, out += 4) {
-        const uint8_t* a = row + (size_t)(width > 1 ? 2 * x : x) * 4;
-        for (int c = 0; c < 4; c++) {
-          int top = (a[c] + a[c + stepX] + 1) >> 1;
-          int bottom = (a[c + stepY] + a[c + stepY + stepX] + 1) >> 1;
-          out[c] = (uint8_t)((top + bottom + 1) >> 1);
-        }
+// Halves one width x height level in place into the next level's texels.
+static void HalveLevel(int width, int height, uint8_t* pixels) {
+  int halfWidth = width > 1 ? width / 2 : 1, halfHeight = height > 1 ? height / 2 : 1;
+  int stepX = width > 1 ? 4 : 0, stepY = height > 1 ? 4 * width : 0;
+  // Each output texel lies at or before the texels it reads, so the
+  // halving may overwrite the level it reads from as it goes.
+  for (int y = 0; y < halfHeight; y++) {
+    const uint8_t* row = pixels + (size_t)(height > 1 ? 2 * y : y) * width * 4;
+    uint8_t* out = pixels + (size_t)y * halfWidth * 4;
+    for (int x = 0; x < halfWidth; x++, out += 4) {
+      const uint8_t* a = row + (size_t)(width > 1 ? 2 * x : x) * 4;
+      for (int c = 0; c < 4; c++) {
+        int top = (a[c] + a[c + stepX] + 1) >> 1;
+        int bottom = (a[c + stepY] + a[c + stepY + stepX] + 1) >> 1;
+        out[c] = (uint8_t)((top + bottom + 1) >> 1);
       }
     }
-    width = halfWidth;
-    height = halfHeight;
+  }
+}
+
+static void UploadMipmapChain(int width, int height, uint8_t* pixels) {
+  for (int level = 1; width > 1 || height > 1; level++) {
+    HalveLevel(width, height, pixels);
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
 }

@@ -42,13 +42,13 @@
 namespace {
 
 // Bullet addresses vertices through int indices: keep the count within them.
-const int kMaxTriangles = 0x7fffffff / 9;
+const int MAX_TRIANGLES = 0x7fffffff / 9;
 // Margin relative to the model's coordinate scale: about 80 float steps, far
 // below anything a player could see, far above rounding of a stored position.
-const double kRelativeMargin = 1e-5;
+const double RELATIVE_MARGIN = 1e-5;
 // Barycentric slack for the exact edge test: a point this close outside a
 // triangle still hits it, so both sides of a seam can never reject it.
-const double kEdgeSlack = 1e-7;
+const double EDGE_SLACK = 1e-7;
 
 class ColDetModel;
 
@@ -60,13 +60,13 @@ struct TriangleChunk {
   int models;       // models whose triangles lie here
 };
 
-const size_t kChunkFloats = (4 << 20) / sizeof(float);  // 4 MiB: two huge pages
-const size_t kHugePage = 2 << 20;
+const size_t CHUNK_FLOATS = (4 << 20) / sizeof(float);  // 4 MiB: two huge pages
+const size_t HUGE_PAGE = 2 << 20;
 TriangleChunk* CurrentChunk = nullptr;  // where the next model's triangles go
 
 TriangleChunk* AllocateChunk(size_t floats) {
-  size_t bytes = (floats * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage;
-  float* memory = static_cast<float*>(std::aligned_alloc(kHugePage, bytes));
+  size_t bytes = (floats * sizeof(float) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  float* memory = static_cast<float*>(std::aligned_alloc(HUGE_PAGE, bytes));
   if (!memory) return nullptr;
 #ifdef MADV_HUGEPAGE
   madvise(memory, bytes, MADV_HUGEPAGE);
@@ -77,7 +77,7 @@ TriangleChunk* AllocateChunk(size_t floats) {
 // Room for count floats in the store, or null when none can be had.
 float* TakeFromStore(size_t count, TriangleChunk** chunk) {
   if (!CurrentChunk || CurrentChunk->capacity - CurrentChunk->used < count) {
-    TriangleChunk* fresh = AllocateChunk(count > kChunkFloats ? count : kChunkFloats);
+    TriangleChunk* fresh = AllocateChunk(count > CHUNK_FLOATS ? count : CHUNK_FLOATS);
     if (!fresh) return nullptr;
     // The old chunk lives on while models keep triangles there.
     if (CurrentChunk && CurrentChunk->models == 0) {
@@ -197,7 +197,7 @@ bool RaySearch::AcceptTriangle(int index, bool checkEdges) {
       double c[3] = {edge[1] * toP[2] - edge[2] * toP[1], edge[2] * toP[0] - edge[0] * toP[2],
                      edge[0] * toP[1] - edge[1] * toP[0]};
       // c·n / nn is the barycentric weight of the opposite vertex.
-      if (c[0] * n[0] + c[1] * n[1] + c[2] * n[2] < -kEdgeSlack * nn) return false;
+      if (c[0] * n[0] + c[1] * n[1] + c[2] * n[2] < -EDGE_SLACK * nn) return false;
     }
   }
   found = true;
@@ -222,7 +222,7 @@ btScalar RaySearch::reportHit(const btVector3& normal, btScalar fraction, int pa
 }
 
 void ColDetModel::addTriangle(const float* v1, const float* v2, const float* v3) {
-  if (triangleCount >= kMaxTriangles) return;
+  if (triangleCount >= MAX_TRIANGLES) return;
   // A NaN or infinite corner cannot be hit, and would poison the box and the
   // margin that every query relies on: such a triangle is left out.
   for (int i = 0; i < 3; i++)
@@ -232,7 +232,7 @@ void ColDetModel::addTriangle(const float* v1, const float* v2, const float* v3)
   DropStructure();
   if (chunk) LeaveStore();
   if (triangleCount == capacity) {
-    int grown = capacity < 16 ? 16 : (capacity > kMaxTriangles / 2 ? kMaxTriangles : capacity * 2);
+    int grown = capacity < 16 ? 16 : (capacity > MAX_TRIANGLES / 2 ? MAX_TRIANGLES : capacity * 2);
     float* moreVertices = (float*)std::realloc(vertices, sizeof(float) * 9 * (size_t)grown);
     if (!moreVertices) return;
     vertices = moreVertices;
@@ -257,7 +257,7 @@ void ColDetModel::finalize() {
     }
     scale = std::fmax(scale, std::fmax(std::fabs(boxMin[axis]), std::fabs(boxMax[axis])));
   }
-  margin = kRelativeMargin * (1.0 + scale);
+  margin = RELATIVE_MARGIN * (1.0 + scale);
   measured = true;
   if (!chunk) MoveToStore();
 }

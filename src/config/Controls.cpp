@@ -23,7 +23,7 @@ const char* const PadSettingNames[PAD_CONTROL_COUNT] = {
     "PadLeftTrigger", "PadRightTrigger",
 };
 
-static const char kSection[] = "Controls";
+static const char CONTROLS_SECTION[] = "Controls";
 
 // The entries of [Controls] as the user wrote them.
 static IniParser WrittenControls;
@@ -60,7 +60,7 @@ void ReadControls(IniParser* ini) {
   ResetControls();
   WrittenControls.items.clear();
   for (const IniParser::ConfigItem& item : ini->items) {
-    if (strcmp(item.section, kSection) == 0) WrittenControls.items.push_back(item);
+    if (strcmp(item.section, CONTROLS_SECTION) == 0) WrittenControls.items.push_back(item);
   }
 
   // A key written for two buttons belongs to the first of them in button
@@ -68,7 +68,7 @@ void ReadControls(IniParser* ini) {
   bool taken[SDL_NUM_SCANCODES] = {};
   char value[INI_VALUE_MAX + 1];
   for (int i = 0; i < INPUT_BUTTON_COUNT; i++) {
-    if (!ini->GetString(kSection, ButtonSettingNames[i], value)) continue;
+    if (!ini->GetString(CONTROLS_SECTION, ButtonSettingNames[i], value)) continue;
     int scancode = FindKeyScancode(value);
     if (scancode == 0 || taken[scancode]) continue;
     taken[scancode] = true;
@@ -76,7 +76,7 @@ void ReadControls(IniParser* ini) {
   }
   for (int i = 0; i < PAD_CONTROL_COUNT; i++) {
     int button = PAD_NONE;
-    if (ini->GetString(kSection, PadSettingNames[i], value) && FindButtonByName(value, &button))
+    if (ini->GetString(CONTROLS_SECTION, PadSettingNames[i], value) && FindButtonByName(value, &button))
       Controls.padButtons[i] = (int8_t)button;
   }
 }

@@ -42,11 +42,11 @@ bool CopyField(char* dst, const char* src, size_t max) {
 
 // Reading reserves its buffers up front at most this large; beyond, they
 // grow as they fill (a million entries take 354 MB).
-const off_t kReserveBytesLimit = off_t(256) << 20;
-const size_t kReserveItemsLimit = 1000000;
+const off_t RESERVE_BYTES_LIMIT = off_t(256) << 20;
+const size_t RESERVE_ITEMS_LIMIT = 1000000;
 
 // C-locale white space, which a blank in a scanf pattern skips.
-const char kBlanks[] = " \t\n\v\f\r";
+const char BLANKS[] = " \t\n\v\f\r";
 
 // "[%[^][]]": a '[' in the first column and at least one character before
 // the next ']' or '['; what follows the name does not matter.
@@ -67,7 +67,7 @@ bool MatchEntry(const char* text, size_t* keyLength, const char** value, size_t*
   if (*keyLength == 0 || text[*keyLength] != '=')
     return false;
   const char* after = text + *keyLength + 1;
-  const char* skipped = after + strspn(after, kBlanks);
+  const char* skipped = after + strspn(after, BLANKS);
   for (const char* start : {skipped, after}) {
     *value = start;
     *valueLength = strcspn(start, "\t\r\n");
@@ -126,7 +126,7 @@ IniParser::IniParser(const char* path) {
   // claim any size (a sparse one), and what it holds decides.
   std::string bytes;
   struct stat info;
-  if (fstat(fileno(file), &info) == 0 && info.st_size > 0 && info.st_size <= kReserveBytesLimit)
+  if (fstat(fileno(file), &info) == 0 && info.st_size > 0 && info.st_size <= RESERVE_BYTES_LIMIT)
     bytes.reserve(static_cast<size_t>(info.st_size));
   char block[1 << 16];
   size_t got;
@@ -148,7 +148,7 @@ IniParser::IniParser(const char* path) {
     entryLines += key > at && key < stop && bytes[key] == '=';
     at = stop;
   }
-  if (entryLines <= kReserveItemsLimit)
+  if (entryLines <= RESERVE_ITEMS_LIMIT)
     items.reserve(entryLines);
 
   // Each line is read as a C string in place: the byte after it is made a

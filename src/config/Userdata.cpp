@@ -20,9 +20,9 @@ char modsPath[256];
 
 namespace {
 
-const int kDefaultWindowScale = 2;
-const int kDefaultScreenWidth = 320;
-const int kDefaultRefreshRate = 60;
+const int DEFAULT_WINDOW_SCALE = 2;
+const int DEFAULT_SCREEN_WIDTH = 320;
+const int DEFAULT_REFRESH_RATE = 60;
 
 // A size or rate of zero or below would open an empty window or divide by
 // zero, so the game runs on the default while the file keeps the user's number.
@@ -69,9 +69,9 @@ void ApplyNumbers(int windowScale, int screenWidth, int refreshRate) {
   Settings.windowScaleSaved = windowScale;
   Settings.screenWidthSaved = screenWidth;
   Settings.refreshRateSaved = refreshRate;
-  Settings.windowScale = EffectiveOrDefault(windowScale, kDefaultWindowScale);
-  Settings.screenWidth = EffectiveOrDefault(screenWidth, kDefaultScreenWidth);
-  Settings.refreshRate = EffectiveOrDefault(refreshRate, kDefaultRefreshRate);
+  Settings.windowScale = EffectiveOrDefault(windowScale, DEFAULT_WINDOW_SCALE);
+  Settings.screenWidth = EffectiveOrDefault(screenWidth, DEFAULT_SCREEN_WIDTH);
+  Settings.refreshRate = EffectiveOrDefault(refreshRate, DEFAULT_REFRESH_RATE);
   SCREEN_XSIZE = Settings.screenWidth;
 }
 
@@ -92,9 +92,9 @@ void ReadSettings(const char* path) {
   Settings.borderless = ini.GetBool("Window", "Borderless", &flag) && flag;
   Settings.vSync = ini.GetBool("Window", "VSync", &flag) && flag;
 
-  int windowScale = kDefaultWindowScale;
-  int screenWidth = kDefaultScreenWidth;
-  int refreshRate = kDefaultRefreshRate;
+  int windowScale = DEFAULT_WINDOW_SCALE;
+  int screenWidth = DEFAULT_SCREEN_WIDTH;
+  int refreshRate = DEFAULT_REFRESH_RATE;
   ini.GetInteger("Window", "WindowScale", &windowScale);
   ini.GetInteger("Window", "ScreenWidth", &screenWidth);
   ini.GetInteger("Window", "RefreshRate", &refreshRate);
@@ -119,10 +119,10 @@ void CreateDefaultSettings(const char* path) {
   ini.SetBool("Window", "Borderless", false);
   Settings.vSync = true;
   ini.SetBool("Window", "VSync", true);
-  ini.SetInteger("Window", "WindowScale", kDefaultWindowScale);
-  ini.SetInteger("Window", "ScreenWidth", kDefaultScreenWidth);
-  ini.SetInteger("Window", "RefreshRate", kDefaultRefreshRate);
-  ApplyNumbers(kDefaultWindowScale, kDefaultScreenWidth, kDefaultRefreshRate);
+  ini.SetInteger("Window", "WindowScale", DEFAULT_WINDOW_SCALE);
+  ini.SetInteger("Window", "ScreenWidth", DEFAULT_SCREEN_WIDTH);
+  ini.SetInteger("Window", "RefreshRate", DEFAULT_REFRESH_RATE);
+  ApplyNumbers(DEFAULT_WINDOW_SCALE, DEFAULT_SCREEN_WIDTH, DEFAULT_REFRESH_RATE);
   ReadControls(&ini);
   if (path)
     ini.Write(path);

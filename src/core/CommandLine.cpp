@@ -22,7 +22,7 @@
 #define KELTO_VERSION "unknown"
 #endif
 
-static const char kUsage[] =
+static const char USAGE[] =
     "usage: kelto3d [options]\n"
     "Kelto-Dravo 3D: A Holvad Test, a small 3D platform game.\n"
     "\n"
@@ -36,12 +36,12 @@ static const char kUsage[] =
     "\n"
     "Without --dir the game runs in the current folder.\n";
 
-static const char kErrorTitle[] = "Kelto-Dravo 3D Start-up Error";
+static const char ERROR_TITLE[] = "Kelto-Dravo 3D Start-up Error";
 
-const char* GetUsageText() { return kUsage; }
+const char* GetUsageText() { return USAGE; }
 
 static int RefuseOption(const char* why, const char* option) {
-  fprintf(stderr, "kelto3d: %s: %s\n%s", why, option, kUsage);
+  fprintf(stderr, "kelto3d: %s: %s\n%s", why, option, USAGE);
   return 2;
 }
 
@@ -69,7 +69,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* options) {
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-      fputs(kUsage, stdout);
+      fputs(USAGE, stdout);
       return 0;
     }
     if (strcmp(arg, "--version") == 0) {
@@ -99,7 +99,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* options) {
 static void ShowStartError(const char* format, const char* a, const char* b = "") {
   char message[PATH_MAX + 512];
   snprintf(message, sizeof(message), format, a, b);
-  ShowErrorBox(kErrorTitle, message);
+  ShowErrorBox(ERROR_TITLE, message);
 }
 
 bool CheckDisplay() {

@@ -12,7 +12,7 @@ struct CommandLine {
 // otherwise the exit status, after printing the help or version (0) or a
 // complaint and the usage (2).
 int ParseCommandLine(int argc, char** argv, CommandLine* options);
-// The usage text, as --help prints it.
+// The usage text, as --help prints it. No caller in the game; for the tests.
 const char* GetUsageText();
 
 // The video driver SDL picked is a real display: the off-screen and dummy

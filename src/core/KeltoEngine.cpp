@@ -14,7 +14,7 @@
 #include "world/Level.h"
 
 bool GameRunning = false;
-int32_t GameMode = 0;
+int32_t GameMode = GAME_MODE_TITLE;
 int32_t QuitMessage = 0;
 int32_t FrameTicks;
 uint64_t FrameNextTicks;
@@ -101,14 +101,14 @@ void ProcessEvents() {
         switch (SDLEvent.key.keysym.sym) {
           case SDLK_F2:
             // Back to the title screen; the main game keeps its state.
-            GameMode = 0;
+            GameMode = GAME_MODE_TITLE;
             ResetTitleScreen();
             for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
             LoadFontAssets();
             break;
           case SDLK_F4:
             ToggleScreenMode();
-            if (GameMode == 0) LoadFontAssets();
+            if (GameMode == GAME_MODE_TITLE) LoadFontAssets();
             break;
           case SDLK_F3:
             // A held key toggles once, and takes one picture, not one per repeat.
@@ -140,7 +140,7 @@ void SetGameMode(int mode) { GameMode = mode; }
 
 void SetSceneRenderProperties(uint8_t mode) {
   switch (mode) {
-    case 0:
+    case SCENE_OVERLAY:
       SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
       SetRenderTransform(TRANSFORM_VIEW, &MatrixIdentity);
       SetRenderTransform(TRANSFORM_PROJECTION, &MatrixIdentity);
@@ -148,7 +148,7 @@ void SetSceneRenderProperties(uint8_t mode) {
       SetRenderState(RENDER_LIGHTING, 0);
       SetRenderState(RENDER_SPECULAR, 0);
       break;
-    case 1:
+    case SCENE_3D:
       SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
       SetRenderTransform(TRANSFORM_VIEW, &MatrixView);
       SetRenderTransform(TRANSFORM_PROJECTION, &MatrixProjection);
@@ -156,10 +156,10 @@ void SetSceneRenderProperties(uint8_t mode) {
       SetRenderState(RENDER_LIGHTING, 1);
       SetRenderState(RENDER_SPECULAR, 0);
       break;
-    case 2:
+    case SCENE_DEPTH_OFF:
       SetRenderState(RENDER_ZENABLE, 0);
       break;
-    case 3:
+    case SCENE_DEPTH_ON:
       SetRenderState(RENDER_ZENABLE, 1);
       break;
     default:

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 extern bool GameRunning;          // the main loop runs while true
-extern int32_t GameMode;          // 0 title screen, 1 main game; others run no frame
+// The top-level modes; any other value runs no frame.
+enum { GAME_MODE_TITLE = 0, GAME_MODE_MAIN = 1 };
+extern int32_t GameMode;          // GAME_MODE_TITLE at start
 extern int32_t QuitMessage;       // what main returns: 0 after a quit, 1 after a failed start
 extern int32_t FrameTicks;        // least spacing of two frame starts, in counter ticks
 extern uint64_t FrameNextTicks;   // counter value that must be passed before the next frame
@@ -23,8 +25,13 @@ bool CreateEngineWindow();
 void ProcessEvents();
 // The new mode takes effect from the next frame.
 void SetGameMode(int mode);
-// 0: 2D overlay (identity transforms, no depth, no lighting); 1: 3D scene;
-// 2 and 3 switch only the depth test off and on.
+// The scene set-ups of SetSceneRenderProperties; other values do nothing.
+enum {
+  SCENE_OVERLAY = 0,    // 2D overlay: identity transforms, no depth, no lighting, no specular
+  SCENE_3D = 1,         // the camera's view and projection, depth and lighting on, no specular
+  SCENE_DEPTH_OFF = 2,  // only the depth test off
+  SCENE_DEPTH_ON = 3,   // only the depth test on
+};
 void SetSceneRenderProperties(uint8_t mode);
 
 // Frame length in counter ticks: frequency / refreshRate, truncated. A rate
@@ -43,7 +50,15 @@ void ShowErrorBox(const char* title, const char* message);
 
 // ---- The main game's frame driver, its pause and its clock ----
 
-extern int32_t MainGameMode;  // 0 lays the level out on the next call, 2 runs; 10 and 11 only present
+// The main game's sub-modes. Nothing in the game sets the two that only
+// present the last frame; they are kept for the mode's full range.
+enum {
+  MAIN_GAME_SET_UP = 0,        // lays the level out on the next call
+  MAIN_GAME_RUNNING = 2,       // steps, draws and presents every frame
+  MAIN_GAME_PRESENT_ONLY = 10, // presents the last frame only
+  MAIN_GAME_PRESENT_ONLY_TOO = 11,
+};
+extern int32_t MainGameMode;  // MAIN_GAME_SET_UP at start, never set back
 extern uint8_t PauseV;        // 1 while paused
 extern uint8_t Minutes, Seconds, SmallSeconds, TimeCount;  // the game clock
 

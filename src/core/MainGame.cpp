@@ -12,7 +12,7 @@
 #include "world/Object.h"
 #include "world/Player.h"
 
-int32_t MainGameMode = 0;
+int32_t MainGameMode = MAIN_GAME_SET_UP;
 uint8_t PauseV = 0;
 uint8_t Minutes = 0, Seconds = 0, SmallSeconds = 0, TimeCount = 0;
 
@@ -22,7 +22,7 @@ struct StartObject {
   uint8_t kind;
   float x, y, z;
 };
-static const StartObject kStartObjects[] = {
+static const StartObject START_OBJECTS[] = {
     {0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},  {2, OBJECT_RING, -26, 5, -20},
     {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},  {5, OBJECT_RING, -50, 5, -20},
     {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28}, {12, OBJECT_RING, -50, 12, 36},
@@ -30,10 +30,10 @@ static const StartObject kStartObjects[] = {
 };
 
 static void SetUpMainGame() {
-  MainGameMode = 2;
+  MainGameMode = MAIN_GAME_RUNNING;
   CameraPosition.y = 10;
   CameraPosition.z = -32;
-  for (const StartObject& s : kStartObjects) {
+  for (const StartObject& s : START_OBJECTS) {
     LevelObject* o = &LevelObjects[s.slot];
     o->kind = s.kind;
     o->x = s.x;
@@ -45,11 +45,11 @@ static void SetUpMainGame() {
 }
 
 bool StepMainGame() {
-  if (MainGameMode == 0) {
+  if (MainGameMode == MAIN_GAME_SET_UP) {
     SetUpMainGame();
     return false;
   }
-  if (MainGameMode != 2) return false;
+  if (MainGameMode != MAIN_GAME_RUNNING) return false;
   CountLogicStep();
   ProcessPlayerInput();
   PauseCheck();
@@ -79,14 +79,14 @@ void (*DrawMainGameFrame)() = DrawAndPresentMainGame;
 void ProcessMainGame() {
   if (StepMainGame()) {
     DrawMainGameFrame();
-  } else if (MainGameMode == 10 || MainGameMode == 11) {
+  } else if (MainGameMode == MAIN_GAME_PRESENT_ONLY || MainGameMode == MAIN_GAME_PRESENT_ONLY_TOO) {
     FlipScreen();
   }
 }
 
 int CatchUpMainGame(uint64_t deadline, uint64_t current) {
   // Only a running game catches up; the set-up call is a frame of its own.
-  if (MainGameMode != 2) return 0;
+  if (MainGameMode != MAIN_GAME_RUNNING) return 0;
   int missed = CountMissedFrames(current, deadline, FrameTicks);
   if (missed == 0) return 0;
   int steps = missed < MAIN_GAME_CATCH_UP_LIMIT ? missed : MAIN_GAME_CATCH_UP_LIMIT;

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     LoadFontAssets();
   }
 
-  if (Settings.skipStartMenu) GameMode = 1;
+  if (Settings.skipStartMenu) GameMode = GAME_MODE_MAIN;
 
   Frequency = SDL_GetPerformanceFrequency();
   FrameTicks = CalculateFrameTicks(Frequency, Settings.refreshRate);
@@ -71,11 +71,11 @@ int main(int argc, char** argv) {
     FrameCurrentTicks = SDL_GetPerformanceCounter();
     uint64_t deadline = FrameNextTicks;  // a late main-game frame catches up from it
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
-      // GameMode 0 runs the title screen's frame and 1 the main game's; any
-      // other value runs nothing. A mode set during a frame counts from the next.
-      if (GameMode == 0) {
+      // Any mode but these two runs nothing. A mode set during a frame
+      // counts from the next.
+      if (GameMode == GAME_MODE_TITLE) {
         ProcessTitleScreen();
-      } else if (GameMode == 1) {
+      } else if (GameMode == GAME_MODE_MAIN) {
         CatchUpMainGame(deadline, FrameCurrentTicks);
         ProcessMainGame();
       }

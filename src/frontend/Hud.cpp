@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr unsigned char HUD_YELLOW = 8;  // DrawMenuText's highlight: opaque yellow
+constexpr unsigned char HUD_YELLOW = TEXT_YELLOW;
 constexpr unsigned char HUD_WHITE = 0;   // white at alpha 191
 constexpr int HUD_TEXT_LIMIT = 24;
 // The font's ink within a glyph, in virtual units: centred 5 across the
@@ -124,7 +124,7 @@ int FormatHudClock(char* out, int size, uint8_t minutes, uint8_t seconds, uint8_
 }
 
 void DrawHud() {
-  SetSceneRenderProperties(0);
+  SetSceneRenderProperties(SCENE_OVERLAY);
   // The screen's left edge: x 160 is the middle of a screen SCREEN_XSIZE wide.
   int left = 160 - SCREEN_XSIZE / 2 + HUD_MARGIN;
   char rings[HUD_TEXT_LIMIT], clock[HUD_TEXT_LIMIT];

@@ -11,6 +11,21 @@ namespace {
 // A field keeps at most this many characters; the rest are dropped.
 constexpr int MENU_FIELD_MAX = 31;
 
+// Takes a field ended by "^": the text of the line's first field, and on
+// the zone list the directory, act and heading flag of lines 1 and on.
+void StoreField(TextMenu* menu, bool zones, int lines, int line, int fieldNo, const char* field, int fieldLength) {
+  // Line 0 is the list's title: it has no row in the directory table,
+  // which counts its rows from 1, so only its text is taken.
+  if (fieldNo == 0) {
+    SetGameText(field, menu, line, fieldLength);
+    return;
+  }
+  if (!zones || line < 1 || line >= lines) return;
+  if (fieldNo == 1) SetLevelDirectory(field, (unsigned char)fieldLength, line);
+  if (fieldNo == 2) SetActNumber(field, (unsigned char)fieldLength, line);
+  if (fieldNo == 3 && fieldLength > 0 && field[0] == '1') SetMenuSelMode(menu, line);
+}
+
 void ReadMenuFile(TextMenu* menu, const char* path, bool zones) {
   FileInfo file = {};
   // Any bytes make a menu; only a file that cannot be read is refused.
@@ -31,15 +46,7 @@ void ReadMenuFile(TextMenu* menu, const char* path, bool zones) {
   for (int i = 0; i < length; ++i) {
     unsigned char b = bytes[i];
     if (b == '^') {
-      // Line 0 is the list's title: it has no row in the directory table,
-      // which counts its rows from 1, so only its text is taken.
-      if (fieldNo == 0) {
-        SetGameText(field, menu, line, fieldLength);
-      } else if (zones && line >= 1 && line < lines) {
-        if (fieldNo == 1) SetLevelDirectory(field, (unsigned char)fieldLength, line);
-        if (fieldNo == 2) SetActNumber(field, (unsigned char)fieldLength, line);
-        if (fieldNo == 3 && fieldLength > 0 && field[0] == '1') SetMenuSelMode(menu, line);
-      }
+      StoreField(menu, zones, lines, line, fieldNo, field, fieldLength);
       fieldLength = 0;
       if (fieldNo < 4) ++fieldNo;  // later fields all mean nothing
     } else if (b == '\r') {
@@ -54,8 +61,8 @@ void ReadMenuFile(TextMenu* menu, const char* path, bool zones) {
 
   menu->selection = 0;
   menu->marked = 0;
-  menu->alignment = zones ? 1 : 0;
-  menu->highlightMode = zones ? 3 : 1;
+  menu->alignment = zones ? MENU_ALIGN_RIGHT : MENU_ALIGN_LEFT;
+  menu->highlightMode = zones ? MENU_HIGHLIGHT_HEADING : MENU_HIGHLIGHT_SELECTION;
 }
 
 }  // namespace

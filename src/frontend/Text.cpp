@@ -89,6 +89,19 @@ void AddQuad(VertexColour* vertices, uint16_t* indices, int* quads, float left, 
   ++*quads;
 }
 
+// Adds the three solid bars that stand for a bracket glyph whose cell has
+// its top left corner at (left, top); an opening bracket, or its mirror.
+void AddBracketBars(VertexColour* bars, uint16_t* barIndices, int* barQuads, float left, float top, bool open,
+                    uint32_t topColour, uint32_t bottomColour) {
+  for (const BracketBar& bar : BRACKET_BARS) {
+    float u0 = open ? bar.left : 2.0f * BRACKET_AXIS - bar.right;
+    float u1 = open ? bar.right : 2.0f * BRACKET_AXIS - bar.left;
+    AddQuad(bars, barIndices, barQuads, left + u0 * GLYPH_SIZE, top - bar.top * GLYPH_SIZE, left + u1 * GLYPH_SIZE,
+            top - bar.bottom * GLYPH_SIZE, BlendColour(topColour, bottomColour, bar.top),
+            BlendColour(topColour, bottomColour, bar.bottom), 0, 0, 0, 0);
+  }
+}
+
 // Builds and draws one line of glyphs with the given colours.
 void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColours& colours) {
   BeginScene();
@@ -115,14 +128,7 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
       uint32_t bottomColour = i == count - 1 ? colours.lastBottom : colours.bottom;
       if (g == GLYPH_BRACKET) {
         bracketOpen = !bracketOpen;
-        for (const BracketBar& bar : BRACKET_BARS) {
-          float u0 = bracketOpen ? bar.left : 2.0f * BRACKET_AXIS - bar.right;
-          float u1 = bracketOpen ? bar.right : 2.0f * BRACKET_AXIS - bar.left;
-          AddQuad(bars, barIndices, &barQuads, left + u0 * GLYPH_SIZE, top - bar.top * GLYPH_SIZE,
-                  left + u1 * GLYPH_SIZE, top - bar.bottom * GLYPH_SIZE,
-                  BlendColour(topColour, bottomColour, bar.top),
-                  BlendColour(topColour, bottomColour, bar.bottom), 0, 0, 0, 0);
-        }
+        AddBracketBars(bars, barIndices, &barQuads, left, top, bracketOpen, topColour, bottomColour);
         continue;
       }
       float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
@@ -191,7 +197,7 @@ void SetMenuSelMode(TextMenu* menu, int index) {
 }
 
 void DrawMenuText(const char* glyphs, int count, int x, int y, unsigned char highlight) {
-  uint32_t colour = highlight == 8 ? PackColour(255, 255, 255, 0) : PackColour(191, 255, 255, 255);
+  uint32_t colour = highlight == TEXT_YELLOW ? PackColour(255, 255, 255, 0) : PackColour(191, 255, 255, 255);
   DrawGlyphLine(glyphs, count, x, y, {colour, colour, colour, colour});
 }
 

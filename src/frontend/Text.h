@@ -14,11 +14,20 @@ struct TextMenu {
   TextMenuItem* items;    // count lines, top to bottom, owned
   int32_t* selectFlags;   // per line: 1 marks a heading, else 0; owned
   int32_t count;          // number of lines
-  uint8_t alignment;      // 1 right-aligned, 2 centred, other: left at x
-  uint8_t highlightMode;  // 1, 2 or 3: which lines are highlighted or faded
+  uint8_t alignment;      // a MENU_ALIGN_* value; any other is left-aligned
+  uint8_t highlightMode;  // a MENU_HIGHLIGHT_* value: which lines are highlighted or faded
   int32_t selection;      // the cursor line
   int32_t marked;         // a second, marked line
 };
+
+// Where a menu line stands against its x.
+enum { MENU_ALIGN_LEFT = 0, MENU_ALIGN_RIGHT = 1, MENU_ALIGN_CENTRE = 2 };
+// Which menu lines stand out: the cursor line; the cursor and the marked
+// line; or the cursor line with the marked line (the heading above it)
+// faded. The menu drawers draw nothing for other values.
+enum { MENU_HIGHLIGHT_SELECTION = 1, MENU_HIGHLIGHT_MARKED = 2, MENU_HIGHLIGHT_HEADING = 3 };
+// DrawMenuText's highlight that draws a line opaque yellow.
+enum { TEXT_YELLOW = 8 };
 
 // The bracket glyph: the font's one symbol besides letters and digits.
 enum { GLYPH_BRACKET = 37 };
@@ -40,7 +49,7 @@ void SetMenuSelMode(TextMenu* menu, int index);
 
 // The drawers write device coordinates straight into their vertices, so the
 // caller sets the 2D overlay transforms first (SetSceneRenderProperties(0)).
-// highlight 8 draws the line opaque yellow, any other value white at alpha 191.
+// highlight TEXT_YELLOW draws the line opaque yellow, any other value white at alpha 191.
 void DrawMenuText(const char* glyphs, int count, int x, int y, unsigned char highlight);
 // Opaque white, the last glyph at alpha 191.
 void DrawMenuTextFaded(const char* glyphs, int count, int x, int y);

@@ -43,7 +43,6 @@ constexpr int TITLE_FRAMES = 180;
 int32_t InputData::*const BUTTONS[6] = {&InputData::left,  &InputData::right,
                                         &InputData::up,    &InputData::down,
                                         &InputData::enter, &InputData::leftCtrl};
-enum { BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN = 3 };
 
 // The debug menu's lines that change, and where their digits sit.
 constexpr int DEBUG_LINE_ALL_ZONES = 3;
@@ -66,8 +65,8 @@ void BuildMainMenu() {
     SetGameText("WALKING", &TitleMenu, 2, 7);
   }
   TitleMenu.selection = 0;
-  TitleMenu.alignment = 2;
-  TitleMenu.highlightMode = 1;
+  TitleMenu.alignment = MENU_ALIGN_CENTRE;
+  TitleMenu.highlightMode = MENU_HIGHLIGHT_SELECTION;
 }
 
 void SetAllStagesLine() {
@@ -92,8 +91,8 @@ void BuildDebugMenu() {
   SetGameText("PLAY SPECIAL STAGE e00e", &TitleMenu, DEBUG_LINE_SPECIAL_STAGE, 23);
   SetGameText("SOUND TEST e00e", &TitleMenu, DEBUG_LINE_SOUND_TEST, 15);
   SetGameText("eEXITe", &TitleMenu, DEBUG_LINE_EXIT, 6);
-  TitleMenu.alignment = 2;
-  TitleMenu.highlightMode = 2;
+  TitleMenu.alignment = MENU_ALIGN_CENTRE;
+  TitleMenu.highlightMode = MENU_HIGHLIGHT_MARKED;
   TitleMenu.selection = 0;
   TitleMenu.marked = DEBUG_LINE_ALL_ZONES;
 }
@@ -139,8 +138,8 @@ void MoveSelection() {
 
 // The x at which a line of length glyphs starts under the menu's alignment.
 int AlignLine(const TextMenu& menu, int x, int length) {
-  if (menu.alignment == 1) return x - 10 * length;
-  if (menu.alignment == 2) return x - 5 * length;
+  if (menu.alignment == MENU_ALIGN_RIGHT) return x - 10 * length;
+  if (menu.alignment == MENU_ALIGN_CENTRE) return x - 5 * length;
   return x;
 }
 
@@ -158,7 +157,7 @@ void ProcessIntro() {
     BuildMainMenu();
     SetFade(1, 1, 1, 0.9f);
   } else {
-    SetSceneRenderProperties(0);
+    SetSceneRenderProperties(SCENE_OVERLAY);
     if (TtlTime <= 60) SetFade(0, 0, 0, 1.0f - float(TtlTime) * FADE_STEP);
     if (TtlTime > 179) SetFade(1, 1, 1, float(TtlTime - 180) * FADE_STEP);
   }
@@ -168,9 +167,9 @@ void ProcessIntro() {
 void ProcessTitleScene() {
   ++TtlTime;
   TitleScrMovement();
-  SetSceneRenderProperties(1);
+  SetSceneRenderProperties(SCENE_3D);
   DrawTitleScr();
-  SetSceneRenderProperties(0);
+  SetSceneRenderProperties(SCENE_OVERLAY);
   if (TtlTime <= 60) SetFade(1, 1, 1, 1.0f - float(TtlTime) * FADE_STEP);
   if (TtlTime == TITLE_FRAMES) {
     TitleScreenMode = TITLE_MAIN_MENU;
@@ -181,16 +180,17 @@ void ProcessTitleScene() {
 
 void ProcessMainMenu() {
   TitleScrMovement();
-  SetSceneRenderProperties(1);
+  SetSceneRenderProperties(SCENE_3D);
   DrawTitleScr();
-  SetSceneRenderProperties(0);
+  SetSceneRenderProperties(SCENE_OVERLAY);
   CheckInput(&TitleInput);
   if (TitleInput.left) SAnimationSpeed -= 0.02f;
   if (TitleInput.right) SAnimationSpeed += 0.02f;
   if (SAnimationSpeed < 0) SAnimationSpeed = FULL_TURN;
   if (SAnimationSpeed > FULL_TURN) SAnimationSpeed = 0;
-  SetPlayerAnimation((unsigned char)(TitleMenu.selection + 2), SAnimationSpeed);
-  CheckKeyPress(&TitleInput, 0, 5);
+  // Line n of the main menu plays animation n + 2.
+  SetPlayerAnimation((unsigned char)(TitleMenu.selection + ANIMATION_RUN), SAnimationSpeed);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_JUMP);
   MoveSelection();
   if (TitleInput.enter) {
     switch (TitleMenu.selection) {
@@ -218,12 +218,12 @@ void ProcessMainMenu() {
 
 void ProcessListMenu(bool zones) {
   ClearScreen(0);
-  SetSceneRenderProperties(1);
-  SetSceneRenderProperties(0);
-  CheckKeyPress(&TitleInput, 2, 5);
+  SetSceneRenderProperties(SCENE_3D);
+  SetSceneRenderProperties(SCENE_OVERLAY);
+  CheckKeyPress(&TitleInput, BUTTON_UP, BUTTON_JUMP);
   MoveSelection();
   if (zones) {
-    if (TitleInput.enter) SetGameMode(1);
+    if (TitleInput.enter) SetGameMode(GAME_MODE_MAIN);
     DrawMenuBackground();
   } else {
     if (TitleInput.enter) {
@@ -237,9 +237,9 @@ void ProcessListMenu(bool zones) {
 
 void ProcessDebugMenu() {
   ClearScreen(0);
-  SetSceneRenderProperties(1);
-  SetSceneRenderProperties(0);
-  CheckKeyPress(&TitleInput, 0, 6);
+  SetSceneRenderProperties(SCENE_3D);
+  SetSceneRenderProperties(SCENE_OVERLAY);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_DEBUG);
   if (TitleInput.down && TitleMenu.marked < TitleMenu.count - 1) TitleMenu.marked += 2;
   if (TitleInput.up && TitleMenu.marked > 3) TitleMenu.marked -= 2;
   if (TitleInput.left) ChangeDebugValue(-1);
@@ -287,7 +287,7 @@ void ResetTitleScreen() {
 }
 
 void CodeCheck() {
-  CheckKeyPress(&TitleInput, 0, 4);
+  CheckKeyPress(&TitleInput, BUTTON_LEFT, BUTTON_ENTER);
   for (int key : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT}) {
     if (!(TitleInput.*BUTTONS[key])) continue;
     // A wrong key starts the sequence over and does not count as its first entry.
@@ -318,26 +318,25 @@ void DrawTitleScr() {
   else
     BackXRotation += 0.005f;
 
-  SetSceneRenderProperties(2);
+  SetSceneRenderProperties(SCENE_DEPTH_OFF);
   MatrixObject = MatrixIdentity;
   MatrixWorldRotateY(BackXRotation);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   MatrixWorldTranslateXYZ(0, 0, 20.0f);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
   SetRenderMaterial(&RenderMaterial);
   SetRenderTexture(0, BGTexture);
-  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  DrawModel(&BGModel);
 
-  SetSceneRenderProperties(3);
+  SetSceneRenderProperties(SCENE_DEPTH_ON);
   MatrixObject = MatrixIdentity;
   MatrixWorldTranslateXYZ(0, 0, DraZ);
-  MatrixMultiply(&MatrixObject, &MatrixWorld);
+  MultiplyByWorld(&MatrixObject);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
   SetRenderMaterial(&RenderMaterial);
   SetRenderTexture(0, LogoTexture);
-  DrawFace(FVF_NORMAL, LogoModel.vertices, LogoModel.vertexCount, LogoModel.indices,
-           LogoModel.indexCount);
+  DrawModel(&LogoModel);
 }
 
 void DrawGameMenu(TextMenu menu, int x, int y) {
@@ -347,18 +346,18 @@ void DrawGameMenu(TextMenu menu, int x, int y) {
     int lineX = AlignLine(menu, x, line.length);
     int lineY = y + 10 * i;
     switch (menu.highlightMode) {
-      case 1:
-        DrawMenuText(line.text, line.length, lineX, lineY, i == menu.selection ? 8 : 0);
+      case MENU_HIGHLIGHT_SELECTION:
+        DrawMenuText(line.text, line.length, lineX, lineY, i == menu.selection ? TEXT_YELLOW : 0);
         break;
-      case 2:
+      case MENU_HIGHLIGHT_MARKED:
         DrawMenuText(line.text, line.length, lineX, lineY,
-                     i == menu.selection || i == menu.marked ? 8 : 0);
+                     i == menu.selection || i == menu.marked ? TEXT_YELLOW : 0);
         break;
-      case 3:
+      case MENU_HIGHLIGHT_HEADING:
         // Only a left-aligned list shows this mode; the cursor wins over the mark.
-        if (menu.alignment != 0) return;
+        if (menu.alignment != MENU_ALIGN_LEFT) return;
         if (i == menu.selection)
-          DrawMenuText(line.text, line.length, lineX, lineY, 8);
+          DrawMenuText(line.text, line.length, lineX, lineY, TEXT_YELLOW);
         else if (i == menu.marked)
           DrawMenuTextFaded(line.text, line.length, lineX, lineY);
         break;
@@ -370,7 +369,7 @@ void DrawGameMenu(TextMenu menu, int x, int y) {
 
 void DrawScrollingMenu(TextMenu menu, int x, int y, int top, int bottom, int scroll) {
   if (menu.count < 1 || menu.items == nullptr) return;
-  if (menu.highlightMode < 1 || menu.highlightMode > 3) return;
+  if (menu.highlightMode < MENU_HIGHLIGHT_SELECTION || menu.highlightMode > MENU_HIGHLIGHT_HEADING) return;
   for (int i = 0; i < menu.count; ++i) {
     const TextMenuItem& line = menu.items[i];
     int lineX = AlignLine(menu, x, line.length);
@@ -378,16 +377,16 @@ void DrawScrollingMenu(TextMenu menu, int x, int y, int top, int bottom, int scr
     unsigned char fadeTop = (unsigned char)(h < top ? top - h : 0);
     unsigned char fadeBottom = (unsigned char)(h > bottom + 8 ? h - (bottom + 8) : 0);
     unsigned char highlight = 0;
-    if (menu.highlightMode == 3) {
+    if (menu.highlightMode == MENU_HIGHLIGHT_HEADING) {
       if (i == menu.selection) {
-        highlight = 8;
+        highlight = TEXT_YELLOW;
       } else if (i == menu.marked) {
         // The heading above the cursor stays in view, unclipped.
         DrawMenuTextFaded(line.text, line.length, lineX, h);
         continue;
       }
-    } else if (i == menu.selection || (menu.highlightMode == 2 && i == menu.marked)) {
-      highlight = 8;
+    } else if (i == menu.selection || (menu.highlightMode == MENU_HIGHLIGHT_MARKED && i == menu.marked)) {
+      highlight = TEXT_YELLOW;
     }
     if (fadeTop != 0 || fadeBottom != 0)
       DrawMenuTextClipped(line.text, line.length, lineX, h, highlight, fadeTop, fadeBottom);

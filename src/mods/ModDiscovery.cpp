@@ -54,7 +54,7 @@ namespace {
 
 // The key part of a mod file's path: the game's request buffers and key
 // scratch space were sized for this much.
-const size_t kModKeyMax = 127;
+const size_t MOD_KEY_MAX = 127;
 
 // modconfig.ini exists but could not be read this run: it is not written.
 bool ModConfigLeftAlone = false;
@@ -106,9 +106,9 @@ bool IsValueCut(IniParser& ini, const char* key) {
 void AddModFile(ModInfo* mod, const std::string& fullPath) {
   if (fullPath.size() > MOD_PATH_MAX)
     return;
-  static const char* const kMarkers[] = {"Data/", "Data\\", "data/", "data\\"};
+  static const char* const MARKERS[] = {"Data/", "Data\\", "data/", "data\\"};
   int start = -1;
-  for (const char* marker : kMarkers) {
+  for (const char* marker : MARKERS) {
     start = FindLastStringToken(fullPath.c_str(), marker);
     if (start >= 0)
       break;
@@ -116,7 +116,7 @@ void AddModFile(ModInfo* mod, const std::string& fullPath) {
   if (start < 0)
     return;
   std::string key = fullPath.substr(static_cast<size_t>(start));
-  if (key.size() > kModKeyMax)
+  if (key.size() > MOD_KEY_MAX)
     return;
   std::replace(key.begin(), key.end(), '\\', '/');
   mod->fileMap.emplace(LowerAscii(key), fullPath);  // an existing key is kept
@@ -234,8 +234,8 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
   fclose(file);
   IniParser ini(iniPath.c_str());
 
-  static const char* const kTextKeys[] = {"Name", "Description", "Author", "Version", "SkipStartMenu"};
-  for (const char* key : kTextKeys) {
+  static const char* const TEXT_KEYS[] = {"Name", "Description", "Author", "Version", "SkipStartMenu"};
+  for (const char* key : TEXT_KEYS) {
     if (IsValueCut(ini, key))
       return false;
   }
@@ -247,7 +247,7 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
   std::string* const fields[] = {&mod->name, &mod->description, &mod->author, &mod->version};
   for (int i = 0; i < 4; ++i) {
     char text[INI_VALUE_MAX + 1] = "";
-    ini.GetString("", kTextKeys[i], text);
+    ini.GetString("", TEXT_KEYS[i], text);
     if (text[0] != '\0')
       *fields[i] = text;
   }

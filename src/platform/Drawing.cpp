@@ -50,9 +50,8 @@ void Texture::Release() {
   id = 0;
 }
 
-// Deletes the slot's GL texture and its record, and empties the slot.
 // Nothing else keeps a pointer to a record once its slot lets go of it.
-static void ReleaseTextureSlot(Texture** slot) {
+void ReleaseTextureSlot(Texture** slot) {
   if (!*slot) return;
   (*slot)->Release();
   delete *slot;
@@ -132,10 +131,10 @@ bool InitScreen() {
   // Every fragment passes the alpha test until a caller raises the reference.
   SetRenderState(RENDER_ALPHATEST, 1);
   SetRenderState(RENDER_ALPHAREF, 0);
-  SetRenderState(RENDER_ALPHAFUNC, 7);
+  SetRenderState(RENDER_ALPHAFUNC, COMPARE_GREATER_EQUAL);
 
-  SetRenderState(RENDER_SRCBLEND, 5);
-  SetRenderState(RENDER_DESTBLEND, 6);
+  SetRenderState(RENDER_SRCBLEND, BLEND_SRC_ALPHA);
+  SetRenderState(RENDER_DESTBLEND, BLEND_INV_SRC_ALPHA);
   SetRenderState(RENDER_ALPHABLEND, 1);
   return true;
 }
@@ -324,14 +323,13 @@ static void SetCapability(GLenum cap, int value) {
     glDisable(cap);
 }
 
-// Blend factor codes of the state vocabulary; 0 marks a code that keeps the
-// stored factor.
+// The GL factor of a BLEND_* code; any other code keeps the stored factor.
 static GLenum BlendFactor(int code, GLenum current) {
   switch (code) {
-    case 1: return GL_ZERO;
-    case 2: return GL_ONE;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+    case BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
     default: return current;
   }
 }
@@ -341,8 +339,8 @@ void SetRenderState(RenderState state, int value) {
     case RENDER_LIGHTING: SetCapability(GL_LIGHTING, value); break;
     case RENDER_ZENABLE: SetCapability(GL_DEPTH_TEST, value); break;
     case RENDER_ALPHAFUNC:
-      // Codes 1 to 8 map onto GL_NEVER .. GL_ALWAYS.
-      GLAlphaFunc = (GLenum)(GL_NEVER - 1 + value);
+      // COMPARE_NEVER .. COMPARE_ALWAYS map onto GL_NEVER .. GL_ALWAYS.
+      GLAlphaFunc = (GLenum)(GL_NEVER - COMPARE_NEVER + value);
       glAlphaFunc(GLAlphaFunc, GLAlphaRef);
       break;
     case RENDER_ALPHAREF:
@@ -435,6 +433,10 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
   glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
   if (lit) glEnable(GL_LIGHTING);
+}
+
+void DrawModel(TMF* model) {
+  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
 }
 
 // A fraction 0..1 as a colour byte: times 255, truncated, low 8 bits. Values

@@ -13,12 +13,6 @@ InputData TitleInput;
 // The pad controls start with SDL's buttons A to D-pad right, in SDL's order.
 static_assert(PAD_BUTTON_COUNT == SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, "pad buttons are SDL's");
 
-// Button indices, in the field order of InputData.
-enum {
-  BUTTON_LEFT, BUTTON_RIGHT, BUTTON_UP, BUTTON_DOWN, BUTTON_ENTER,
-  BUTTON_JUMP, BUTTON_DEBUG, BUTTON_CAMERA_LEFT, BUTTON_CAMERA_RIGHT,
-};
-
 // Every face button jumps, Start pauses and chooses, Back switches the
 // debug mode, the shoulders and triggers turn the camera, the D-pad is the
 // arrows. Keys and pad controls are in SDL's order.
@@ -49,9 +43,9 @@ ControlMap Controls = DefaultControls;
 
 // A stick must leave this much of its travel before it counts, so a worn
 // stick resting a little off centre does not walk the player.
-static const float kStickDeadZone = 8000.0f;
+static const float STICK_DEAD_ZONE = 8000.0f;
 // A trigger counts as a button once pressed more than half way.
-static const int kTriggerThreshold = 16384;
+static const int TRIGGER_THRESHOLD = 16384;
 
 static SDL_GameController* Gamepads[GAMEPAD_MAX];
 static bool GamepadSubsystemStarted = false;
@@ -117,7 +111,7 @@ void ReadStickArrows(int x, int y, bool held[4]) {
   held[0] = held[1] = held[2] = held[3] = false;
   float fx = (float)x, fy = (float)y;
   float length = std::sqrt(fx * fx + fy * fy);
-  if (length <= kStickDeadZone) return;
+  if (length <= STICK_DEAD_ZONE) return;
   // An axis counts when the stick points within 67.5 degrees of it, which
   // splits the circle into eight equal sectors: four straight, four diagonal.
   float least = length * 0.38268343f;  // sin 22.5 degrees
@@ -134,9 +128,9 @@ static void ReadGamepad(SDL_GameController* pad, bool held[INPUT_BUTTON_COUNT]) 
     if (button < 0 || button >= INPUT_BUTTON_COUNT) continue;
     bool down;
     if (control == PAD_LEFT_TRIGGER)
-      down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold;
+      down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > TRIGGER_THRESHOLD;
     else if (control == PAD_RIGHT_TRIGGER)
-      down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold;
+      down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > TRIGGER_THRESHOLD;
     else
       down = SDL_GameControllerGetButton(pad, (SDL_GameControllerButton)control) != 0;
     if (down) held[button] = true;
@@ -147,8 +141,8 @@ static void ReadGamepad(SDL_GameController* pad, bool held[INPUT_BUTTON_COUNT]) 
   for (int i = 0; i < 4; i++) held[i] = held[i] || arrows[i];
   // The right stick turns the camera, sideways only.
   int turn = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
-  if (turn < -kStickDeadZone) held[BUTTON_CAMERA_LEFT] = true;
-  if (turn > kStickDeadZone) held[BUTTON_CAMERA_RIGHT] = true;
+  if (turn < -STICK_DEAD_ZONE) held[BUTTON_CAMERA_LEFT] = true;
+  if (turn > STICK_DEAD_ZONE) held[BUTTON_CAMERA_RIGHT] = true;
 }
 
 // What every device holds now, button by button.

@@ -18,7 +18,19 @@ struct InputData {
   int32_t keyX;
 };
 
-enum { INPUT_BUTTON_COUNT = 9 };
+// The buttons by their index in InputData (CheckKeyPress takes ranges of them).
+enum {
+  BUTTON_LEFT,
+  BUTTON_RIGHT,
+  BUTTON_UP,
+  BUTTON_DOWN,
+  BUTTON_ENTER,          // pause; choose in menus
+  BUTTON_JUMP,           // left Ctrl
+  BUTTON_DEBUG,          // left Shift: debug mode on and off
+  BUTTON_CAMERA_LEFT,    // Z: turns the camera (flies vertically in debug mode)
+  BUTTON_CAMERA_RIGHT,   // X: turns the camera the other way
+  INPUT_BUTTON_COUNT,
+};
 
 // The pad controls that can drive a button: SDL's game-controller buttons
 // in SDL's own order (A first, D-pad right last), then the two triggers.
@@ -60,7 +72,7 @@ void ResetControls();
 // closes the one with the given joystick instance id.
 void OpenGamepad(int deviceIndex);
 void CloseGamepad(int32_t instanceId);
-// How many pads are open now.
+// How many pads are open now. No caller in the game; for the tests.
 int CountGamepads();
 // Which of the four arrows a stick position (SDL's -32768..32767, y down)
 // presses: none inside the dead zone, else the one or two nearest its

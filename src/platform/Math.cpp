@@ -106,3 +106,17 @@ void MatrixWorldSetRotateZ(float a) {
   MatrixWorldRotateZ(a);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixWorld);
 }
+
+void MultiplyByWorld(Matrix3D* m) { MatrixMultiply(m, &MatrixWorld); }
+
+void ComposeObjectMatrix(float rotY, float rotZ, float rotX, float x, float y, float z) {
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldRotateY(rotY);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldRotateZ(rotZ);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldRotateX(rotX);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyByWorld(&MatrixObject);
+}

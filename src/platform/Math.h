@@ -12,6 +12,7 @@ double Cos(float a);
 double Sin(float a);
 double ASin(float x);
 double ATan(float x);
+// Sqrt and Fabs have no caller in the game; kept to complete the set.
 double Sqrt(float x);
 double Fabs(float x);
 
@@ -35,7 +36,15 @@ void MatrixWorldRotateY(float a);
 void MatrixWorldRotateZ(float a);
 
 // The same builders, then MatrixWorld is loaded as the world transform.
+// The X and Z forms have no caller in the game; kept to complete the set.
 void MatrixWorldSetTranslateXYZ(float x, float y, float z);
 void MatrixWorldSetRotateX(float a);
 void MatrixWorldSetRotateY(float a);
 void MatrixWorldSetRotateZ(float a);
+
+// m becomes m x MatrixWorld: the builder just run is applied after what m
+// holds. Every composition of an object's transform is a run of these.
+void MultiplyByWorld(Matrix3D* m);
+// MatrixObject becomes the transform of an object turned by rotY, rotZ and
+// rotX (the builders' axes, in that order) and then placed at (x, y, z).
+void ComposeObjectMatrix(float rotY, float rotZ, float rotX, float x, float y, float z);

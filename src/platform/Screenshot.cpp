@@ -24,7 +24,7 @@
 bool ScreenshotRequested = false;
 
 // Tries "-2" up to this before giving up: far more pictures than one second holds.
-static const int kMaxSameSecond = 1000;
+static const int MAX_SAME_SECOND = 1000;
 
 void RequestScreenshot() { ScreenshotRequested = true; }
 
@@ -33,7 +33,7 @@ FILE* CreateScreenshotFile(const char* folder, time_t when, char* path, size_t s
   if (!localtime_r(&when, &local)) return nullptr;
   char stamp[32];
   strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
-  for (int n = 1; n <= kMaxSameSecond; n++) {
+  for (int n = 1; n <= MAX_SAME_SECOND; n++) {
     int length = n == 1 ? snprintf(path, size, "%s/%s.png", folder, stamp)
                         : snprintf(path, size, "%s/%s-%d.png", folder, stamp, n);
     if (length < 0 || (size_t)length >= size) return nullptr;

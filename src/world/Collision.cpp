@@ -53,6 +53,43 @@ static bool IsFinite3(float a, float b, float c) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
 
+CellRange FindCellsAround(float x, float z, int reach) {
+  CellRange cells;
+  FindCellSpan(z - LevelModel.originZ, reach, LevelModel.rows, &cells.firstRow, &cells.rowLimit);
+  FindCellSpan(x - LevelModel.originX, reach, LevelModel.columns, &cells.firstColumn, &cells.columnLimit);
+  return cells;
+}
+
+void CastThroughCells(const CellRange& cells, const float origin[3], const float direction[3], float segmin,
+                      float segmax, CellHitVisitor visit, void* context) {
+  if (!LCollision) return;
+  for (int row = cells.firstRow; (float)row < cells.rowLimit; ++row) {
+    for (int column = cells.firstColumn; (float)column < cells.columnLimit; ++column) {
+      CollisionModel3D* cell = LCollision[row][column];
+      if (!cell || !cell->rayCollision(origin, direction, true, segmin, segmax)) continue;
+      float point[3];
+      float triangle[9];
+      if (!cell->getCollisionPoint(point, true) || !cell->getCollidingTriangles(triangle, nullptr, true)) continue;
+      visit(point, triangle, context);
+    }
+  }
+}
+
+// What the floor test keeps of the cells' hits: the last one in scan order.
+struct FloorHit {
+  bool found;
+  float* point;
+  float* triangle;
+};
+
+static void KeepFloorHit(const float point[3], const float triangle[9], void* context) {
+  FloorHit* floor = (FloorHit*)context;
+  if (!IsFinite3(point[0], point[1], point[2])) return;
+  floor->found = true;
+  for (int i = 0; i < 3; ++i) floor->point[i] = point[i];
+  for (int i = 0; i < 9; ++i) floor->triangle[i] = triangle[i];
+}
+
 // The floor test's search, changing nothing: the hit point and triangle of
 // the last cell hit in row-then-column order. False on a miss.
 static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz, float point[3],
@@ -64,26 +101,11 @@ static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz
   // nothing rather than carrying a NaN into the player.
   if (!IsFinite3(origin[1], relX, relZ) || !(length > 0.0f) || !std::isfinite(length) || !LCollision) return false;
   const float direction[3] = {dx / length, dy / length, dz / length};
-  int firstRow, firstColumn;
-  float rowLimit, columnLimit;
-  FindCellSpan(relZ, FLOOR_REACH, LevelModel.rows, &firstRow, &rowLimit);
-  FindCellSpan(relX, FLOOR_REACH, LevelModel.columns, &firstColumn, &columnLimit);
-  bool found = false;
   // Every cell is asked with the entry position; the last hit in scan order decides.
-  for (int row = firstRow; (float)row < rowLimit; ++row) {
-    for (int column = firstColumn; (float)column < columnLimit; ++column) {
-      CollisionModel3D* cell = LCollision[row][column];
-      if (!cell || !cell->rayCollision(origin, direction, true, 0.0f, length)) continue;
-      float hitPoint[3];
-      float hit[9];
-      if (!cell->getCollisionPoint(hitPoint, true) || !IsFinite3(hitPoint[0], hitPoint[1], hitPoint[2])) continue;
-      if (!cell->getCollidingTriangles(hit, nullptr, true)) continue;
-      found = true;
-      for (int i = 0; i < 3; ++i) point[i] = hitPoint[i];
-      for (int i = 0; i < 9; ++i) triangle[i] = hit[i];
-    }
-  }
-  return found;
+  FloorHit floor = {false, point, triangle};
+  CastThroughCells(FindCellsAround(origin[0], origin[2], FLOOR_REACH), origin, direction, 0.0f, length,
+                   KeepFloorHit, &floor);
+  return floor.found;
 }
 
 void SetFloorTilt(const float triangle[9]) {
@@ -104,7 +126,7 @@ void SetFloorTilt(const float triangle[9]) {
 uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, float dz) {
   Collided = 0;
   const float origin[3] = {*x, *y, *z};
-  float point[3];
+  float point[3] = {};  // written on a hit, the only time it is read
   float triangle[9] = {};
   if (!CastFloorSegment(origin, dx, dy, dz, point, triangle)) {
     ResetPlayerRotation();
@@ -120,7 +142,7 @@ uint8_t ObjectFloorCollision(float* x, float* y, float* z, float dx, float dy, f
 
 bool FindFloorHit(float x, float y, float z, float dx, float dy, float dz) {
   const float origin[3] = {x, y, z};
-  float point[3], triangle[9];
+  float point[3] = {}, triangle[9] = {};
   return CastFloorSegment(origin, dx, dy, dz, point, triangle);
 }
 
@@ -148,6 +170,33 @@ static bool FindSegmentCells(float low, float high, float origin, uint16_t count
   return *first <= *last;
 }
 
+// What the segment casts keep of the cells' hits: the nearest along the segment.
+struct NearestFace {
+  const float* from;
+  const float* d;
+  float lengthSquared;
+  bool found;
+  SegmentHit* hit;
+};
+
+static void KeepNearestFace(const float point[3], const float triangle[9], void* context) {
+  NearestFace* nearest = (NearestFace*)context;
+  if (!IsFinite3(point[0], point[1], point[2])) return;
+  const float* from = nearest->from;
+  const float* d = nearest->d;
+  SegmentHit* hit = nearest->hit;
+  float t = ((point[0] - from[0]) * d[0] + (point[1] - from[1]) * d[1] + (point[2] - from[2]) * d[2]) /
+            nearest->lengthSquared;
+  if (nearest->found && !(t < hit->t)) return;
+  Vector3D n = {0, 0, 0};
+  FindTriangleNormal(triangle, &n);
+  nearest->found = true;
+  hit->t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  for (int i = 0; i < 3; ++i) hit->point[i] = point[i];
+  for (int i = 0; i < 9; ++i) hit->triangle[i] = triangle[i];
+  hit->normal = n;
+}
+
 // The nearest face along from + t (to - from), t from tStart to 1, over the
 // cells the segment passes.
 static bool FindNearestFace(const float from[3], const float to[3], float tStart, SegmentHit* hit) {
@@ -161,28 +210,10 @@ static bool FindNearestFace(const float from[3], const float to[3], float tStart
       !FindSegmentCells(std::fmin(from[0], to[0]), std::fmax(from[0], to[0]), LevelModel.originX,
                         LevelModel.columns, &firstColumn, &lastColumn))
     return false;
-  bool found = false;
-  for (int row = firstRow; row <= lastRow; ++row) {
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-      CollisionModel3D* cell = LCollision[row][column];
-      if (!cell || !cell->rayCollision(from, d, true, tStart, 1.0f)) continue;
-      float point[3], triangle[9];
-      if (!cell->getCollisionPoint(point, true) || !IsFinite3(point[0], point[1], point[2]) ||
-          !cell->getCollidingTriangles(triangle, nullptr, true))
-        continue;
-      float t = ((point[0] - from[0]) * d[0] + (point[1] - from[1]) * d[1] + (point[2] - from[2]) * d[2]) /
-                lengthSquared;
-      if (found && !(t < hit->t)) continue;
-      Vector3D n = {0, 0, 0};
-      FindTriangleNormal(triangle, &n);
-      found = true;
-      hit->t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-      for (int i = 0; i < 3; ++i) hit->point[i] = point[i];
-      for (int i = 0; i < 9; ++i) hit->triangle[i] = triangle[i];
-      hit->normal = n;
-    }
-  }
-  return found;
+  const CellRange cells = {firstRow, firstColumn, (float)(lastRow + 1), (float)(lastColumn + 1)};
+  NearestFace nearest = {from, d, lengthSquared, false, hit};
+  CastThroughCells(cells, from, d, tStart, 1.0f, KeepNearestFace, &nearest);
+  return nearest.found;
 }
 
 bool FindSegmentHit(const float from[3], const float to[3], SegmentHit* hit) {

@@ -29,6 +29,23 @@ bool FindTriangleNormal(const float triangle[9], Vector3D* normal);
 // float). Empty when the point lies more than reach cells before the grid.
 void FindCellSpan(float rel, int reach, uint16_t cellCount, int* first, float* limit);
 
+// A rectangle of grid cells: rows from firstRow and columns from firstColumn,
+// each upward while below its limit (compared as floats, as FindCellSpan gives it).
+struct CellRange {
+  int firstRow, firstColumn;
+  float rowLimit, columnLimit;
+};
+// The cells within reach cells of (x, z) in world units.
+CellRange FindCellsAround(float x, float z, int reach);
+// Called for each cell the ray hits, with the hit point and triangle;
+// context is the caster's own.
+typedef void (*CellHitVisitor)(const float point[3], const float triangle[9], void* context);
+// Asks the collision model of every cell in range, row by row and column by
+// column, for the nearest hit of origin + t direction, t from segmin to
+// segmax, and hands each hit to visit.
+void CastThroughCells(const CellRange& cells, const float origin[3], const float direction[3], float segmin,
+                      float segmax, CellHitVisitor visit, void* context);
+
 // Where a segment meets a face of the level: how far along it (0 at its
 // start, 1 at its end), the point, the face's unit normal (towards its front,
 // the side its winding faces; zero for a face without one) and its corners.

@@ -1,5 +1,7 @@
 #include "world/Level.h"
 
+#include "world/Player.h"
+
 TMF LogoModel;
 TMF BGModel;
 TMF DravoBaseModel;
@@ -22,20 +24,20 @@ void LoadObjectAssets() {
   LoadTexture(&ObjectTexture[1], "Data/Objects/General/Spring.png", false);
   LoadTexture(&SparkleTexture, "Data/Objects/General/Sparkle.png", false);
   // Playback of the player starts in animation 5, at its first frame.
-  DravoAni.animation = 5;
-  DravoAni.nextAnimation = 5;
+  DravoAni.animation = ANIMATION_START;
+  DravoAni.nextAnimation = ANIMATION_START;
   DravoAni.frame = 0;
   DravoAni.nextFrame = 0;
   DravoAni.frameTimer = 0;
 }
 
 void LoadLevelAssets() {
-  static const char* const kLevelTextures[6] = {
+  static const char* const LEVEL_TEXTURES[6] = {
       "Data/Levels/TestZone/Lev01.png", "Data/Levels/TestZone/Lev02.png", "Data/Levels/TestZone/Lev03.png",
       "Data/Levels/TestZone/Lev04.png", "Data/Levels/TestZone/Lev05.png", "Data/Levels/TestZone/Lev06.png",
   };
   LoadLevelModel(&LevelModel, "Data/Levels/TestZone/Act1.lmf");
-  for (int i = 0; i < 6; ++i) LoadTexture(&LevelTexture[i], kLevelTextures[i], true);
+  for (int i = 0; i < 6; ++i) LoadTexture(&LevelTexture[i], LEVEL_TEXTURES[i], true);
 }
 
 void LoadFontAssets() {
@@ -45,9 +47,6 @@ void LoadFontAssets() {
   Texture* font = nullptr;
   LoadTexture(&font, "Data/Title/MText.png", false);
   if (!font) return;
-  if (FontTexture) {
-    FontTexture->Release();
-    delete FontTexture;
-  }
+  ReleaseTextureSlot(&FontTexture);
   FontTexture = font;
 }

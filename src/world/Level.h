@@ -38,7 +38,8 @@ void DrawMainGameGfx();
 // the eye keeps the last view.
 void UpdateCamera(float targetX, float targetY, float targetZ, float eyeX, float eyeY, float eyeZ, float yaw);
 // The look-at matrix for eye, at and up into *out, its rotation's inverse
-// into MatrixInversed. A target on the eye leaves both unchanged.
+// into MatrixInversed. A target on the eye leaves both unchanged. No caller
+// in the game (UpdateCamera builds the view itself); kept for the camera's vocabulary.
 void CameraLook(Matrix3D* out, Vector3D& eye, Vector3D& at, Vector3D& up);
 // Draws the sky around the eye and the level cells near the cull point.
 void DrawLevelModel();

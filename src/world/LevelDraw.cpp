@@ -23,7 +23,7 @@ Vector3D CameraEye;
 float CameraCullX, CameraCullZ;
 
 // Below this squared length a direction has none: the target sits on the eye.
-static const float kNoDirection = 1e-20f;
+static const float NO_DIRECTION = 1e-20f;
 
 static float Dot(const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -42,7 +42,7 @@ static Vector3D Across(const Vector3D& up, const Vector3D& f) {
 // inverse into MatrixInversed. False, with nothing written, when at is on eye.
 static bool BuildLookAt(Matrix3D* out, const Vector3D& eye, const Vector3D& at, const Vector3D& up) {
   Vector3D forward = {at.x - eye.x, at.y - eye.y, at.z - eye.z};
-  if (Dot(forward, forward) < kNoDirection) return false;
+  if (Dot(forward, forward) < NO_DIRECTION) return false;
   Vector3D f = Normalise(forward);
   Vector3D u = Across(up, f);
   // Looking straight along up leaves nothing across it: fall back to +y, then +z.
@@ -159,7 +159,7 @@ static int EarlyCells[VISIBLE_CELL_LIMIT];
 
 // A box this far outside a clip plane (world units) surely yields no pixel;
 // closer ones are drawn and left to the GL's own clipping.
-static const float kCullMargin = 0.1f;
+static const float CULL_MARGIN = 0.1f;
 
 // What the frame's matrices and GL state allow.
 struct LevelView {
@@ -277,7 +277,7 @@ static bool IsBoxOutside(const LevelView& view, const float lo[3], const float h
     // The corner farthest inside this plane.
     float best = p[3] + p[0] * (p[0] > 0 ? hi[0] : lo[0]) + p[1] * (p[1] > 0 ? hi[1] : lo[1]) +
                  p[2] * (p[2] > 0 ? hi[2] : lo[2]);
-    if (best < -kCullMargin) return true;
+    if (best < -CULL_MARGIN) return true;
   }
   return false;
 }
@@ -363,6 +363,25 @@ static bool IsLayerOpaque(int layer) {
   return !texture || texture->id == 0 || IsTextureOpaque(texture);
 }
 
+// Adds one cell of the window at VisibleCells[count] unless it is empty or
+// outside the clip volume, recoloured and sorted out; the new count.
+static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool layerOpaque, int count) {
+  if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) return count;
+  float lo[3], hi[3];
+  bool finite = MeasureCell(m, lo, hi);
+  if (finite && IsBoxOutside(view, lo, hi)) return count;
+  VisibleCell* cell = &VisibleCells[count++];
+  cell->mesh = m;
+  cell->layer = (uint8_t)layer;
+  cell->pass = PASS_BLENDED;
+  cell->kind = RecolourCell(m, view.eye, &cell->farthest);
+  cell->nearest = FindBoxDistance(view.eye, lo, hi);
+  // A cell that is not what it seems keeps its place in the plain order.
+  if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
+  if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
+  return count;
+}
+
 // Collects the cells of the window in plain order, drops those outside the
 // clip volume and recolours and sorts out the rest; returns how many.
 static int GatherVisibleCells(const LevelView& view) {
@@ -376,22 +395,8 @@ static int GatherVisibleCells(const LevelView& view) {
   for (int l = 0; LevelModel.cells && l < LevelModel.layerCount; l++) {
     bool layerOpaque = view.reorder && IsLayerOpaque(l);
     for (int r = firstRow; (float)r < rowLimit; r++)
-      for (int c = firstColumn; (float)c < columnLimit; c++) {
-        LCellMesh* m = &LevelModel.cells[l][r][c];
-        if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) continue;
-        float lo[3], hi[3];
-        bool finite = MeasureCell(m, lo, hi);
-        if (finite && IsBoxOutside(view, lo, hi)) continue;
-        VisibleCell* cell = &VisibleCells[count++];
-        cell->mesh = m;
-        cell->layer = (uint8_t)l;
-        cell->pass = PASS_BLENDED;
-        cell->kind = RecolourCell(m, view.eye, &cell->farthest);
-        cell->nearest = FindBoxDistance(view.eye, lo, hi);
-        // A cell that is not what it seems keeps its place in the plain order.
-        if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
-        if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
-      }
+      for (int c = firstColumn; (float)c < columnLimit; c++)
+        count = AddVisibleCell(view, &LevelModel.cells[l][r][c], l, layerOpaque, count);
   }
   return count;
 }
@@ -484,7 +489,7 @@ static void DrawSky(bool behindLevel) {
     glDepthMask(GL_FALSE);
     glDepthRange(1, 1);
   }
-  DrawFace(FVF_NORMAL, BGModel.vertices, BGModel.vertexCount, BGModel.indices, BGModel.indexCount);
+  DrawModel(&BGModel);
   if (behindLevel) {
     glDepthRange(range[0], range[1]);
     glDepthMask(GL_TRUE);
@@ -543,7 +548,7 @@ void DrawLevelModel() {
 void DrawMainGameGfx() {
   BeginScene();
   ClearScreen(0x000000BE);
-  SetSceneRenderProperties(1);
+  SetSceneRenderProperties(SCENE_3D);
   PlayerData* p = &Player[0];
   // Drawn from the camera's place, pulled in before any face in the way.
   Vector3D eye;
@@ -552,7 +557,7 @@ void DrawMainGameGfx() {
   DrawLevelModel();
   if (Debug != 0) {
     // The free-flying debug marker: a ring in the player's place.
-    DrawObjectModel(0, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
+    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
     DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
   } else {
     DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);

@@ -61,7 +61,7 @@ void ProcessObjects() {
         break;
       case OBJECT_SPRING:
         if (SquaredDistance(o, px, py, pz) < OBJECT_TOUCH_SQUARED) {
-          Player[PNumber].yVelocity = 4.0f;
+          Player[PNumber].yVelocity = PLAYER_LAUNCH_SPEED;
           Player[PNumber].inAir = 1;
         }
         break;
@@ -94,9 +94,6 @@ bool SparkleRotation(int32_t timer, float* rotX) {
 // The sparkle sprite and the shadow are 4-vertex quads of two triangles.
 static uint16_t QuadIndices[6] = {0, 1, 2, 1, 3, 2};
 
-// MatrixObject = MatrixObject x MatrixWorld, the composing idiom of every drawer here.
-static void MultiplyWorldOntoObject() { MatrixMultiply(&MatrixObject, &MatrixWorld); }
-
 static void SetQuadVertex(VertexColour* v, float x, float y, float z, uint32_t colour, float u, float tv) {
   v->x = x;
   v->y = y;
@@ -108,54 +105,70 @@ static void SetQuadVertex(VertexColour* v, float x, float y, float z, uint32_t c
   v->v = tv;
 }
 
-static void DrawModelOf(TMF* model) {
-  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
+// The sparkle faces the camera: its turn, then the inverse view rotation.
+static void DrawSparkle(float x, float y, float z, float rotX) {
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldRotateX(rotX);
+  MultiplyByWorld(&MatrixObject);
+  MatrixMultiply(&MatrixObject, &MatrixInversed);
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyByWorld(&MatrixObject);
+  VertexColour quad[4];
+  SetQuadVertex(&quad[0], -2, 2, 0, 0xFFFFFFFF, 0.05f, 0.05f);
+  SetQuadVertex(&quad[1], 2, 2, 0, 0xFFFFFFFF, 0.99f, 0.05f);
+  SetQuadVertex(&quad[2], -2, -2, 0, 0xFFFFFFFF, 0.05f, 0.99f);
+  SetQuadVertex(&quad[3], 2, -2, 0, 0xFFFFFFFF, 0.99f, 0.99f);
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
+  SetRenderTexture(0, SparkleTexture);
+  SetRenderState(RENDER_LIGHTING, 0);
+  DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
+  SetRenderState(RENDER_LIGHTING, 1);
 }
 
 void DrawObjectModel(int model, float x, float y, float z, float rotY, float rotZ, float rotX) {
-  IdentityMatrix(&MatrixObject);
-  MatrixWorldRotateY(rotY);
-  MultiplyWorldOntoObject();
-  MatrixWorldRotateZ(rotZ);
-  MultiplyWorldOntoObject();
-  MatrixWorldRotateX(rotX);
-  MultiplyWorldOntoObject();
-  MatrixWorldTranslateXYZ(x, y, z);
-  MultiplyWorldOntoObject();
-  if (model == 0) {
+  ComposeObjectMatrix(rotY, rotZ, rotX, x, y, z);
+  if (model == OBJECT_MODEL_RING) {
     // The ring's texture is a reflection map, so its own coordinates go unused.
     SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
-    SetRenderTexture(0, ObjectTexture[0]);
+    SetRenderTexture(0, ObjectTexture[OBJECT_MODEL_RING]);
     SetRenderTextureStageState(0, TSS_TEXCOORDGEN, TEXGEN_REFLECTION);
-    DrawModelOf(&ObjectModel[0]);
+    DrawModel(&ObjectModel[OBJECT_MODEL_RING]);
     SetRenderTextureStageState(0, TSS_TEXCOORDGEN, 0);
-  } else if (model == 2) {
-    // The sparkle faces the camera: its turn, then the inverse view rotation.
-    IdentityMatrix(&MatrixObject);
-    MatrixWorldRotateX(rotX);
-    MultiplyWorldOntoObject();
-    MatrixMultiply(&MatrixObject, &MatrixInversed);
-    MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyWorldOntoObject();
-    VertexColour quad[4];
-    SetQuadVertex(&quad[0], -2, 2, 0, 0xFFFFFFFF, 0.05f, 0.05f);
-    SetQuadVertex(&quad[1], 2, 2, 0, 0xFFFFFFFF, 0.99f, 0.05f);
-    SetQuadVertex(&quad[2], -2, -2, 0, 0xFFFFFFFF, 0.05f, 0.99f);
-    SetQuadVertex(&quad[3], 2, -2, 0, 0xFFFFFFFF, 0.99f, 0.99f);
-    SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
-    SetRenderTexture(0, SparkleTexture);
-    SetRenderState(RENDER_LIGHTING, 0);
-    DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
-    SetRenderState(RENDER_LIGHTING, 1);
-  } else if (model == 1) {
+  } else if (model == OBJECT_MODEL_SPARKLE) {
+    DrawSparkle(x, y, z, rotX);
+  } else if (model == OBJECT_MODEL_SPRING) {
     SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
     SetRenderTexture(0, ObjectTexture[model]);
-    DrawModelOf(&ObjectModel[model]);
+    DrawModel(&ObjectModel[model]);
   }
 }
 
 // The shadow looks two cells each way around its owner.
 enum { SHADOW_REACH = 2 };
+
+// What the shadow keeps of the cells' hits: the highest, where it lies.
+struct ShadowFloor {
+  float halfDepth;
+  float nearest;
+  float shadow[3];
+  float triangle[9];
+};
+
+// The direction points up; the negative end of the segment searches
+// downward. The shadow lies on the nearest floor below: the closest hit of
+// each cell, and of those the highest (a step's top, not the ground under
+// the step).
+static void KeepShadowFloor(const float point[3], const float triangle[9], void* context) {
+  ShadowFloor* floor = (ShadowFloor*)context;
+  if (Collided && !(point[1] > floor->nearest)) return;
+  floor->nearest = point[1];
+  // Lifted a little off the floor so it does not fight with it for depth.
+  floor->shadow[0] = point[0];
+  floor->shadow[1] = point[1] + 0.01f * floor->halfDepth;
+  floor->shadow[2] = point[2];
+  for (int i = 0; i < 9; ++i) floor->triangle[i] = triangle[i];
+  Collided = 1;
+}
 
 bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
                       float yaw, VertexColour quad[4]) {
@@ -163,35 +176,11 @@ bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, f
   const float origin[3] = {x, y + 1.0f, z};
   static const float DOWN_AXIS[3] = {0.0f, 1.0f, 0.0f};
   if (!std::isfinite(origin[1]) || !LCollision) return false;
-  int firstRow, firstColumn;
-  float rowLimit, columnLimit;
-  FindCellSpan(z - LevelModel.originZ, SHADOW_REACH, LevelModel.rows, &firstRow, &rowLimit);
-  FindCellSpan(x - LevelModel.originX, SHADOW_REACH, LevelModel.columns, &firstColumn, &columnLimit);
-  float shadow[3] = {};
-  float triangle[9] = {};
-  float nearest = 0;
-  for (int row = firstRow; (float)row < rowLimit; ++row) {
-    for (int column = firstColumn; (float)column < columnLimit; ++column) {
-      CollisionModel3D* cell = LCollision[row][column];
-      // The direction points up; the negative end of the segment searches
-      // downward. The shadow lies on the nearest floor below: the closest hit
-      // of each cell, and of those the highest (a step's top, not the ground
-      // under the step).
-      if (!cell || !cell->rayCollision(origin, DOWN_AXIS, true, 0.0f, depth)) continue;
-      float point[3];
-      float hit[9];
-      if (!cell->getCollisionPoint(point, true) || !cell->getCollidingTriangles(hit, nullptr, true)) continue;
-      if (Collided && !(point[1] > nearest)) continue;
-      nearest = point[1];
-      // Lifted a little off the floor so it does not fight with it for depth.
-      shadow[0] = point[0];
-      shadow[1] = point[1] + 0.01f * halfDepth;
-      shadow[2] = point[2];
-      for (int i = 0; i < 9; ++i) triangle[i] = hit[i];
-      Collided = 1;
-    }
-  }
+  ShadowFloor floor = {halfDepth, 0, {}, {}};
+  CastThroughCells(FindCellsAround(x, z, SHADOW_REACH), origin, DOWN_AXIS, 0.0f, depth, KeepShadowFloor, &floor);
   if (!Collided) return false;
+  const float* shadow = floor.shadow;
+  const float* triangle = floor.triangle;
 
   // Fades out over the last quarter of the reach and shrinks over the last half.
   float h = (y + 1.0f) - 2.0f - shadow[1];
@@ -211,15 +200,7 @@ bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, f
   // Tilted to lie on the hit triangle; one without a normal counts as level.
   Vector3D n = {0.0f, 1.0f, 0.0f};
   FindTriangleNormal(triangle, &n);
-  IdentityMatrix(&MatrixObject);
-  MatrixWorldRotateY(yaw);
-  MultiplyWorldOntoObject();
-  MatrixWorldRotateZ((float)ASin(n.z));
-  MultiplyWorldOntoObject();
-  MatrixWorldRotateX((float)-ASin(n.x));
-  MultiplyWorldOntoObject();
-  MatrixWorldTranslateXYZ(shadow[0], shadow[1], shadow[2]);
-  MultiplyWorldOntoObject();
+  ComposeObjectMatrix(yaw, (float)ASin(n.z), (float)-ASin(n.x), shadow[0], shadow[1], shadow[2]);
   return true;
 }
 
@@ -238,14 +219,14 @@ void DrawObjects() {
     float rotX;
     switch (o->kind) {
       case OBJECT_RING:
-        DrawObjectModel(0, o->x, o->y, o->z, AngleTimer, 0, 0);
+        DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
         DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
         break;
       case OBJECT_SPARKLE:
-        if (SparkleRotation(o->timer, &rotX)) DrawObjectModel(2, o->x, o->y, o->z, 0, 0, rotX);
+        if (SparkleRotation(o->timer, &rotX)) DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
         break;
       case OBJECT_SPRING:
-        DrawObjectModel(1, o->x, o->y, o->z, 0, 0, 0);
+        DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
         break;
       default:
         break;

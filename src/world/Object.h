@@ -37,7 +37,10 @@ void ProcessObjects();
 bool SparkleRotation(int32_t timer, float* rotX);
 // Draws every object in use.
 void DrawObjects();
-// Draws object model 0 (ring), 1 (spring) or 2 (sparkle sprite) at (x, y, z).
+// The models DrawObjectModel draws; the ring and the spring index
+// ObjectModel and ObjectTexture.
+enum { OBJECT_MODEL_RING = 0, OBJECT_MODEL_SPRING = 1, OBJECT_MODEL_SPARKLE = 2 };
+// Draws an object model (OBJECT_MODEL_*) at (x, y, z), turned by rotY, rotZ, rotX.
 void DrawObjectModel(int model, float x, float y, float z, float rotY, float rotZ, float rotX);
 // Builds the drop shadow under (x, y, z), on the nearest floor below: its
 // quad and, in MatrixObject, its world matrix. False, with nothing built,

@@ -54,7 +54,6 @@ Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];
 // Key-frame steps of frameTimer; the blend weight is frameTimer / 240.
 enum { FRAME_TIMER_STEP = 240 };
 static const float FRAME_TIMER_SCALE = 0.004166667f;
-enum { ANIMATION_ROLL = 4, ANIMATION_RUN = 2 };
 
 // The key frame that position pos of an animation's frame list names. A
 // position or key-frame number beyond the record (a mod's file may name one)
@@ -90,8 +89,6 @@ static void AdvancePlayback(Animator* a) {
   }
 }
 
-static void MultiplyWorldOnto(Matrix3D* m) { MatrixMultiply(m, &MatrixWorld); }
-
 static void BuildNodeMatrices(const Animator* a) {
   // A speed above 240 lets the timer run past a whole step; the weight stops
   // at the next key frame rather than posing beyond it.
@@ -113,18 +110,18 @@ static void BuildNodeMatrices(const Animator* a) {
       continue;
     }
     MatrixWorldRotateZ(rz);
-    MultiplyWorldOnto(rotation);
+    MultiplyByWorld(rotation);
     MatrixWorldRotateY(ry);
-    MultiplyWorldOnto(rotation);
+    MultiplyByWorld(rotation);
     MatrixWorldRotateX(rx);
-    MultiplyWorldOnto(rotation);
+    MultiplyByWorld(rotation);
     // The rotation about the pivot: move the pivot to the origin, turn, move back.
     IdentityMatrix(transform);
     MatrixWorldTranslateXYZ(-node->pivotX, -node->pivotY, -node->pivotZ);
-    MultiplyWorldOnto(transform);
+    MultiplyByWorld(transform);
     MatrixMultiply(transform, rotation);
     MatrixWorldTranslateXYZ(node->pivotX, node->pivotY, node->pivotZ);
-    MultiplyWorldOnto(transform);
+    MultiplyByWorld(transform);
   }
 }
 
@@ -292,54 +289,52 @@ void SetPlayerVertexNormals(int node) { PoseNodeVertices(node, nullptr, &MatrixO
 
 static void DrawWithObjectMatrix(TMF* model) {
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
-  DrawFace(FVF_NORMAL, model->vertices, model->vertexCount, model->indices, model->indexCount);
+  DrawModel(model);
+}
+
+// The first roll entry: the curled body spins about its point 5.4 above its
+// origin, placed 3.8 above the position, inside a see-through ball.
+static void DrawCurledPlayer(float x, float y, float z, float yaw) {
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldTranslateXYZ(0, -5.4f, 0);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldRotateZ(PlayerJumpRotationX);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldTranslateXYZ(0, 3.8f, 0);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldRotateY(yaw);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyByWorld(&MatrixObject);
+  DrawWithObjectMatrix(&DravoModel);
+  RenderMaterial.diffuse[3] = 0.25f;
+  SetRenderMaterial(&RenderMaterial);
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldSetRotateY(yaw);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyByWorld(&MatrixObject);
+  DrawWithObjectMatrix(&BallModel);
+  RenderMaterial.diffuse[3] = 1.0f;
+  SetRenderMaterial(&RenderMaterial);
 }
 
 void DrawModelDravo(float x, float y, float z, float yaw) {
   SetRenderTexture(0, DravoTexture);
   SetRenderState(RENDER_SPECULAR, 1);
-  IdentityMatrix(&MatrixObject);
   if (DravoAni.animation != ANIMATION_ROLL) {
-    MatrixWorldRotateY(yaw);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldRotateZ(PlayerRotationZ);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldRotateX(PlayerRotationX);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyWorldOnto(&MatrixObject);
+    ComposeObjectMatrix(yaw, PlayerRotationZ, PlayerRotationX, x, y, z);
     DrawWithObjectMatrix(&DravoModel);
   } else if (DravoAni.frame != 0) {
     // Every roll entry but the first shows a solid ball, read as a blur of the spin.
+    IdentityMatrix(&MatrixObject);
     MatrixWorldRotateY(yaw);
-    MultiplyWorldOnto(&MatrixObject);
+    MultiplyByWorld(&MatrixObject);
     MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyWorldOnto(&MatrixObject);
+    MultiplyByWorld(&MatrixObject);
     DrawWithObjectMatrix(&BallModel);
   } else {
-    // The curled body spins about its point 5.4 above its origin, placed 3.8
-    // above the position, inside a see-through ball.
-    MatrixWorldTranslateXYZ(0, -5.4f, 0);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldRotateZ(PlayerJumpRotationX);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldTranslateXYZ(0, 3.8f, 0);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldRotateY(yaw);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyWorldOnto(&MatrixObject);
-    DrawWithObjectMatrix(&DravoModel);
-    RenderMaterial.diffuse[3] = 0.25f;
-    SetRenderMaterial(&RenderMaterial);
-    IdentityMatrix(&MatrixObject);
-    MatrixWorldSetRotateY(yaw);
-    MultiplyWorldOnto(&MatrixObject);
-    MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyWorldOnto(&MatrixObject);
-    DrawWithObjectMatrix(&BallModel);
-    RenderMaterial.diffuse[3] = 1.0f;
-    SetRenderMaterial(&RenderMaterial);
+    DrawCurledPlayer(x, y, z, yaw);
   }
   SetRenderState(RENDER_SPECULAR, 0);
   DrawModelShadow(x, y, z, -30, 2.5f, 3.0f, yaw);

@@ -5,6 +5,10 @@
 #include "assets/Reader.h"
 #include "coldet/ColDet.h"
 
+// The player's state field: on the ground, or in the air (set the frame after
+// it leaves the ground, at once on a jump).
+enum { PLAYER_ON_GROUND = 0, PLAYER_IN_AIR = 1 };
+
 // One player's state; all quantities are per game frame.
 struct PlayerData {
   float xPos, yPos, zPos;                       // world position of the feet
@@ -14,7 +18,7 @@ struct PlayerData {
   int32_t angle;                                // heading relative to the camera in 1/256 turns
   int32_t targetAngle;                          // heading the direction keys ask for
   float heading;                                // world yaw in radians
-  uint8_t state;                                // 0 on the ground, 1 in the air
+  uint8_t state;                                // PLAYER_ON_GROUND or PLAYER_IN_AIR: which turning applies
   int32_t inAir;                                // 1 while airborne
   int32_t moving;                               // 1 while a direction key is held
   int32_t jumpPressed;                          // 1 on the frame the jump key goes down
@@ -40,11 +44,22 @@ void StepPlayerTilt();
 extern Matrix3D MatrixDravoNodeRotation[ANIMATION_NODE_LIMIT];   // each node's blended rotation
 extern Matrix3D MatrixDravoNodeTransform[ANIMATION_NODE_LIMIT];  // each node's rotation about its pivot
 
+// The player's animations in DravoAni (1 is not played by the game).
+enum {
+  ANIMATION_STAND = 0,  // standing idle
+  ANIMATION_RUN = 2,    // running; its playback speed follows the ground speed
+  ANIMATION_WAIT = 3,   // looking about (shown by the title's main menu)
+  ANIMATION_ROLL = 4,   // curled into a ball in the air
+  ANIMATION_START = 5,  // played from the start of a run until the first request
+};
+
 // Advances DravoAni by one game frame and re-poses DravoModel from DravoBaseModel.
 void ProcessPlayerAnimation();
-// Asks for an animation; for 2 (running) and 4 (rolling) value sets the playback speed.
+// Asks for an animation; for ANIMATION_RUN and ANIMATION_ROLL value sets the playback speed.
 void SetPlayerAnimation(unsigned char animation, float value);
-// Write node's vertex positions (normals) of DravoModel: DravoBaseModel's, transformed by MatrixObject.
+// Write node's vertex positions (normals) of DravoModel: DravoBaseModel's,
+// transformed by MatrixObject. No caller in the game (the animation step
+// poses both at once); kept for one node at a time.
 void SetPlayerVertexPositions(int node);
 void SetPlayerVertexNormals(int node);
 // Draws the player (standing, ball, or curled in a see-through ball) and its shadow.
@@ -58,6 +73,22 @@ extern int32_t PausePressed; // 1 on the frame Enter goes down (the pause toggle
 
 // How far under the level's lowest point a falling player is put back at the start.
 constexpr float PLAYER_FALL_LIMIT = 1000.0f;
+
+// Movement tuning that more than one unit uses (units per frame; the rest is
+// named beside the movement step in PlayerControl.cpp).
+// The vertical speed a spring throws the player at. The movement step cuts
+// any rise faster than this plus one frame's gravity back to it, so the
+// spring and that limit change together.
+constexpr float PLAYER_LAUNCH_SPEED = 4.0f;
+// Vertical speed lost per frame in the air (units per frame squared).
+constexpr float PLAYER_GRAVITY = 0.05f;
+// The floor probe in the air: straight down this far from the feet. The
+// player's centre, which objects touch, is the feet less the probe.
+constexpr float PLAYER_AIR_PROBE = 4.0f;
+// The ground probe: this long down the tilted vertical, cast from the feet
+// lifted by PLAYER_PROBE_LIFT_SHARE of it (2.625 units).
+constexpr float PLAYER_GROUND_PROBE = 3.5f;
+constexpr float PLAYER_PROBE_LIFT_SHARE = 0.75f;
 
 // Reads the keys into MGameInput and turns them into a heading and jump
 // request (or, in debug mode, moves the player and camera directly). Leaves

@@ -49,7 +49,8 @@
 static const float FLOOR_UPNESS = 0.5f;  // the least normal y of a floor
 static const float WALL_SKIN = 1.0f;     // how far from a wall's face the feet stop
 static const float BALL_TOP = 7.6f;      // the rolling ball's top above the feet: what meets a ceiling
-static const float PROBE_LIFT = 2.625f;  // how far above the feet the ground probe starts
+// How far above the feet the ground probe starts.
+static const float PROBE_LIFT = PLAYER_PROBE_LIFT_SHARE * PLAYER_GROUND_PROBE;
 static const float TAKE_OFF_SLACK = 0.05f;  // feet this near under a surface at a take-off count as on it
 static const float RUN_DEPTH = 0.5f;     // how deep under a surface a step along a cliff may end
 static const float RISE_DEPTH = 0.05f;   // and a rising step
@@ -74,7 +75,7 @@ static void LandOn(PlayerData* p, const SegmentHit& hit, float at[3]) {
   for (int i = 0; i < 3; i++) at[i] = hit.point[i];
   p->yVelocity = 0;
   p->inAir = 0;
-  p->state = 0;
+  p->state = PLAYER_ON_GROUND;
   SetFloorTilt(hit.triangle);
 }
 
@@ -191,6 +192,40 @@ static void KeepOnGrid(const float start[3], float at[3]) {
     for (int i = 0; i < 3; i++) at[i] = start[i];
 }
 
+// The slide of a ground step that does not keep to the floor: from at, with
+// rest of the step left, the feet step onto a floor they meet, and walls met
+// by the feet or the knees turn the rest along them. True when nothing was
+// in the way and the step went to target as it is; false with the step's
+// end in at.
+static bool SlideOnGround(PlayerData* p, const float target[3], const float lift[3], float at[3], float rest[3]) {
+  const float noLift[3] = {0, 0, 0};
+  for (int pass = 0; pass < SLIDE_PASSES; pass++) {
+    float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
+    SegmentHit feet, knee;
+    bool feetHit = FindSegmentEntry(at, end, &feet);
+    bool kneeHit = FindStepEntry(at, rest, lift, &knee);
+    bool byFeet = feetHit && (!kneeHit || feet.t <= knee.t);
+    if (byFeet && feet.normal.y >= FLOOR_UPNESS) {
+      // A floor the probe cannot reach from here (the foot of a steep slope,
+      // the ground at a wall's foot): the feet step onto it.
+      for (int i = 0; i < 3; i++) at[i] = feet.point[i];
+      SetFloorTilt(feet.triangle);
+      return false;
+    }
+    if (!feetHit && !kneeHit) {
+      if (pass == 0 && !LeavesGrid(at, end)) {
+        // Nothing in the way: the ground ends or drops away, and the step is taken as it is.
+        SetPosition(p, target);
+        return true;
+      }
+      for (int i = 0; i < 3; i++) at[i] = end[i];
+      return false;
+    }
+    if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) return false;
+  }
+  return false;
+}
+
 // Step 6 on the ground: the move the physics asked for, unless the next
 // frame's probe would lose the floor because the move runs into a face, or
 // it runs into a wall. On the frame of a landing the move is the flight's,
@@ -200,10 +235,11 @@ static void MoveOnGround(PlayerData* p, bool landed) {
   float at[3] = {p->xPos, p->yPos, p->zPos};
   float target[3] = {p->xPos + p->xVelocity, p->yPos + p->yVelocity, p->zPos + p->zVelocity};
   // The probe of the next frame's ground step, cast from the lifted feet.
-  float probe[3] = {0, -3.5f, 0};
+  float probe[3] = {0, -PLAYER_GROUND_PROBE, 0};
   HandlePlayerRotation(&probe[0], &probe[1], &probe[2]);
-  float lift[3] = {-0.75f * probe[0], -0.75f * probe[1], -0.75f * probe[2]};
-  bool keeps = FindFloorHit(target[0] - 0.75f * probe[0], target[1] - 0.75f * probe[1], target[2] - 0.75f * probe[2],
+  const float share = PLAYER_PROBE_LIFT_SHARE;
+  float lift[3] = {-share * probe[0], -share * probe[1], -share * probe[2]};
+  bool keeps = FindFloorHit(target[0] - share * probe[0], target[1] - share * probe[1], target[2] - share * probe[2],
                             probe[0], probe[1], probe[2]);
   // A wall at knee height (the probe's lift) stops the step even where the
   // probe would find ground beyond or inside it (a block standing on the ground).
@@ -228,30 +264,7 @@ static void MoveOnGround(PlayerData* p, bool landed) {
     SetPosition(p, target);
     return;
   }
-  for (int pass = 0; pass < SLIDE_PASSES; pass++) {
-    float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
-    SegmentHit feet, knee;
-    bool feetHit = FindSegmentEntry(at, end, &feet);
-    bool kneeHit = FindStepEntry(at, rest, lift, &knee);
-    if (feetHit && (!kneeHit || feet.t <= knee.t) && feet.normal.y >= FLOOR_UPNESS) {
-      // A floor the probe cannot reach from here (the foot of a steep slope,
-      // the ground at a wall's foot): the feet step onto it.
-      for (int i = 0; i < 3; i++) at[i] = feet.point[i];
-      SetFloorTilt(feet.triangle);
-      break;
-    }
-    if (!feetHit && !kneeHit) {
-      if (pass == 0 && !LeavesGrid(at, end)) {
-        // Nothing in the way: the ground ends or drops away, and the step is taken as it is.
-        SetPosition(p, target);
-        return;
-      }
-      for (int i = 0; i < 3; i++) at[i] = end[i];
-      break;
-    }
-    bool byFeet = feetHit && (!kneeHit || feet.t <= knee.t);
-    if (!SlideAlong(byFeet ? feet : knee, byFeet ? noLift : lift, true, at, rest)) break;
-  }
+  if (SlideOnGround(p, target, lift, at, rest)) return;
   const float start[3] = {p->xPos, p->yPos, p->zPos};
   KeepOnGrid(start, at);
   if (onWall && EndsInside(start, at, RUN_DEPTH))
@@ -273,6 +286,56 @@ static bool EndsJustBehind(const float at[3], const float rest[3], const Segment
   const float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
   SegmentHit beyond;
   return !FindSegmentHit(from, end, &beyond);
+}
+
+// A floor entered while falling that the step ends just behind: the next
+// frame's landing test finds it from below.
+static bool IsFloorPassedFalling(const float at[3], const float rest[3], const SegmentHit& hit) {
+  return hit.normal.y >= FLOOR_UPNESS && rest[1] < 0 && EndsJustBehind(at, rest, hit);
+}
+
+// The air step's path from at, with rest of the step left: walls and
+// ceilings stop it and turn the rest along them (a ceiling ends the rise),
+// and a floor met while rising, or one too thin for the landing test, is
+// landed on. True when nothing was in the way (raised: the path starts from
+// the surface above the feet, so it was) and the step was taken as it is;
+// false with the step's end in at.
+static bool SlideThroughAir(PlayerData* p, bool raised, float at[3], float rest[3]) {
+  for (int pass = 0; pass < SLIDE_PASSES; pass++) {
+    float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
+    SegmentHit hit, head;
+    const float noLift[3] = {0, 0, 0};
+    const float headLift[3] = {0, BALL_TOP, 0};
+    bool enters = FindStepEntry(at, rest, noLift, &hit);
+    // Rising, the ball's top meets a ceiling before the feet do.
+    bool bumps = rest[1] > 0 && FindStepEntry(at, rest, headLift, &head) && head.normal.y <= -FLOOR_UPNESS &&
+                 (!enters || head.t < hit.t);
+    if (bumps) {
+      p->yVelocity = 0;
+      if (!SlideAlong(head, headLift, false, at, rest)) return false;
+      continue;
+    }
+    if (!enters || IsFloorPassedFalling(at, rest, hit)) {
+      if (pass == 0 && !raised && !LeavesGrid(at, end) && !(rest[1] > 0 && EndsInside(at, end, RISE_DEPTH))) {
+        // Nothing in the way (or a floor the landing test will find): the step as it is.
+        p->xPos += p->xVelocity;
+        p->yPos += p->yVelocity;
+        p->zPos += p->zVelocity;
+        return true;
+      }
+      for (int i = 0; i < 3; i++) at[i] = end[i];
+      return false;
+    }
+    if (hit.normal.y >= FLOOR_UPNESS) {
+      // Rising into a floor (jumping up a steep slope), or falling through a
+      // floor too thin for the landing test to find from below: land on it.
+      LandOn(p, hit, at);
+      return false;
+    }
+    if (hit.normal.y <= -FLOOR_UPNESS && p->yVelocity > 0) p->yVelocity = 0;  // a ceiling ends the rise
+    if (!SlideAlong(hit, noLift, false, at, rest)) return false;
+  }
+  return false;
 }
 
 // Step 6 in the air: the move along its path, stopped and turned by walls
@@ -306,40 +369,7 @@ static void MoveThroughAir(PlayerData* p, bool tookOff, bool thrown) {
       raised = true;
     }
   }
-  for (int pass = 0; pass < SLIDE_PASSES; pass++) {
-    float end[3] = {at[0] + rest[0], at[1] + rest[1], at[2] + rest[2]};
-    SegmentHit hit, head;
-    const float noLift[3] = {0, 0, 0};
-    const float headLift[3] = {0, BALL_TOP, 0};
-    bool enters = FindStepEntry(at, rest, noLift, &hit);
-    // Rising, the ball's top meets a ceiling before the feet do.
-    bool bumps = rest[1] > 0 && FindStepEntry(at, rest, headLift, &head) && head.normal.y <= -FLOOR_UPNESS &&
-                 (!enters || head.t < hit.t);
-    if (bumps) {
-      p->yVelocity = 0;
-      if (!SlideAlong(head, headLift, false, at, rest)) break;
-      continue;
-    }
-    if (!enters || (hit.normal.y >= FLOOR_UPNESS && rest[1] < 0 && EndsJustBehind(at, rest, hit))) {
-      if (pass == 0 && !raised && !LeavesGrid(at, end) && !(rest[1] > 0 && EndsInside(at, end, RISE_DEPTH))) {
-        // Nothing in the way (or a floor the landing test will find): the step as it is.
-        p->xPos += p->xVelocity;
-        p->yPos += p->yVelocity;
-        p->zPos += p->zVelocity;
-        return;
-      }
-      for (int i = 0; i < 3; i++) at[i] = end[i];
-      break;
-    }
-    if (hit.normal.y >= FLOOR_UPNESS) {
-      // Rising into a floor (jumping up a steep slope), or falling through a
-      // floor too thin for the landing test to find from below: land on it.
-      LandOn(p, hit, at);
-      break;
-    }
-    if (hit.normal.y <= -FLOOR_UPNESS && p->yVelocity > 0) p->yVelocity = 0;  // a ceiling ends the rise
-    if (!SlideAlong(hit, noLift, false, at, rest)) break;
-  }
+  if (SlideThroughAir(p, raised, at, rest)) return;
   const float start[3] = {p->xPos, p->yPos, p->zPos};
   KeepOnGrid(start, at);
   // A rising step never ends inside the level. Where the faces' search let

@@ -87,6 +87,26 @@ TEST(Objects, SpringLaunchesOnEveryFrameOfContact) {
   EXPECT_EQ(Player[0].yVelocity, -1.0f);
 }
 
+// The spring's launch speed and the movement step's limit on rising are one
+// number: a thrown player keeps the launch speed, less one frame's gravity,
+// through the next step, and a faster rise is cut back to the launch speed.
+TEST(Objects, SpringThrowIsKeptByTheMovementStep) {
+  PlacePlayer();
+  Player[0].yPos = 100;  // over no level: nothing but the step acts on the rise
+  LevelObjects[7] = {OBJECT_SPRING, 0, 10, 101.8f, 20, 0, 1};
+  ProcessObjects();
+  ASSERT_EQ(Player[0].yVelocity, PLAYER_LAUNCH_SPEED);
+  ASSERT_EQ(Player[0].inAir, 1);
+  LevelObjects[7].inUse = 0;
+  ProcessPlayerMovement();
+  EXPECT_EQ(Player[0].yVelocity, PLAYER_LAUNCH_SPEED - PLAYER_GRAVITY);
+  EXPECT_EQ(Player[0].state, PLAYER_IN_AIR);
+
+  Player[0].yVelocity = PLAYER_LAUNCH_SPEED + 2 * PLAYER_GRAVITY;
+  ProcessPlayerMovement();
+  EXPECT_EQ(Player[0].yVelocity, PLAYER_LAUNCH_SPEED);
+}
+
 // The spin advances 0.05 a frame and wraps back past 2pi - 0.05.
 TEST(Objects, AngleTimerWrapsAfterOneTurn) {
   float highest = 0;
