@@ -12,6 +12,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+#include "world/Zone.h"
 
 int32_t Debug = 0;
 int32_t DebugEn = 1;
@@ -280,25 +281,8 @@ void HandlePlayerRotation(float* x, float* y, float* z) {
 void ProcessDebugMode() {}
 
 float FindLevelLowestY() {
-  // Cached per loaded level: the cells pointer changes when another level loads.
-  static const void* cachedFor = nullptr;
-  static float lowest = 0;
-  if (cachedFor == (const void*)LevelModel.cells && cachedFor) return lowest;
-  bool any = false;
-  lowest = 0;
-  if (LevelModel.cells) {
-    for (int l = 0; l < LevelModel.layerCount; l++)
-      for (int r = 0; r < LevelModel.rows; r++)
-        for (int c = 0; c < LevelModel.columns; c++) {
-          const LCellMesh& m = LevelModel.cells[l][r][c];
-          for (int v = 0; v < m.vertexCount; v++) {
-            if (!any || m.vertices[v].y < lowest) lowest = m.vertices[v].y;
-            any = true;
-          }
-        }
-  }
-  cachedFor = LevelModel.cells;
-  return lowest;
+  // Found by the loader, so it always belongs to the level loaded now.
+  return LevelModel.lowestY;
 }
 
 bool ResetFallenPlayer() {
@@ -311,8 +295,7 @@ bool ResetFallenPlayer() {
   CameraRotateY = 0;
   CameraRotateX = 0;
   CameraAirTimer = 0;
-  CameraPosition.x = 0;
-  CameraPosition.y = 15.0f;
-  CameraPosition.z = -32.0f;
+  // Back at the act's start, the camera behind it and 15 up.
+  PlacePlayerAtStart(p, 15.0f);
   return true;
 }
