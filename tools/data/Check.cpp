@@ -32,6 +32,7 @@
 #include "Commands.h"
 #include "mods/ModAPI.h"
 #include "world/Level.h"
+#include "world/Zone.h"
 
 namespace fs = std::filesystem;
 
@@ -251,6 +252,21 @@ void CheckModelFile(CheckState* state, const std::vector<uint8_t>& bytes, const 
   NoteUnreadTail(&state->report, bytes, false);
 }
 
+// The start of the layout beside the level (the same name, ending in .ini),
+// when there is one; the origin otherwise.
+void FindCheckedStart(const std::string& levelPath) {
+  CheckedStart[0] = CheckedStart[1] = CheckedStart[2] = 0.0f;
+  size_t dot = levelPath.find_last_of('.');
+  if (dot == std::string::npos || levelPath.find('/', dot) != std::string::npos) return;
+  LevelLayout* layout = new LevelLayout();
+  if (ReadLevelLayoutFile(layout, (levelPath.substr(0, dot) + ".ini").c_str())) {
+    CheckedStart[0] = layout->startX;
+    CheckedStart[1] = layout->startY;
+    CheckedStart[2] = layout->startZ;
+  }
+  delete layout;
+}
+
 void CheckLevelFile(CheckState* state, const std::vector<uint8_t>& bytes, const char* loss) {
   if (!ReadLevelModel(&LevelModel, bytes.data(), bytes.size())) {
     ReportRefused(&state->report, loss);
@@ -322,6 +338,7 @@ void CheckFile(CheckState* state, const FoundFile& file, FileKind kind, const ch
   } else if (kind == KIND_MODEL) {
     CheckModelFile(state, bytes, loss);
   } else if (kind == KIND_LEVEL) {
+    FindCheckedStart(file.disk);
     CheckLevelFile(state, bytes, loss);
   } else if (kind == KIND_ANIMATION) {
     CheckAnimationFile(state, bytes, loss, model);
