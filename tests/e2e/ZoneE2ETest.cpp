@@ -1,0 +1,178 @@
+// Zones in the real game: each act of the default zone list plays its own
+// level, a ring placed in debug mode and saved with F5 is there after a
+// restart, and a mod's own Act1.ini moves the start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "E2E.h"
+
+namespace {
+
+const char* const kShowTitle = "[Game]\nSkipStartMenu=false\n";
+constexpr int kPictureTimeoutMs = 60000;
+
+// The title screen's main menu, its "NEW GAME" cursor line in yellow.
+bool ShowsMainMenu(const Screenshot& s) {
+  auto yellow = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 90; };
+  return CountScreenshotPixels(s, 240, 368, 400, 388, yellow) > 40;
+}
+// The zone list: its cursor on the title line "SELECT ZONE", right-aligned on x 400.
+bool ShowsZoneList(const Screenshot& s) {
+  auto yellow = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 90; };
+  return CountScreenshotPixels(s, 180, 96, 406, 116, yellow) > 40 &&
+         CountScreenshotPixels(s, 420, 96, 626, 116, yellow) == 0;
+}
+// Any main-game picture: no longer the black title lists.
+bool ShowsScene(const Screenshot& s) {
+  auto dark = [](Rgb p) { return p.r < 8 && p.g < 8 && p.b < 8; };
+  return CountScreenshotPixels(s, 0, 0, 640, 480, dark) < 640 * 480 / 4;
+}
+bool IsGold(Rgb p) { return p.r > 120 && p.g > 60 && p.r > p.g && p.b * 2 < p.g; }
+
+// Pixels that differ clearly between two pictures of the same size.
+int CountDifferentPixels(const Screenshot& a, const Screenshot& b) {
+  if (a.width != b.width || a.height != b.height) return a.width * a.height;
+  int n = 0;
+  for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+    n += d > 60;
+  }
+  return n;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class ZoneE2E : public ::testing::Test {
+ protected:
+  GameProcess game;
+  void TearDown() override { StopGame(&game); }
+
+  // A key held across a few frames, so the game's per-frame read sees it.
+  void Tap(const char* key) {
+    ASSERT_TRUE(HoldKey(game, key));
+    Pause(120);
+    ASSERT_TRUE(ReleaseKey(game, key));
+    Pause(120);
+  }
+  void Hold(const char* key, int ms) {
+    ASSERT_TRUE(HoldKey(game, key));
+    Pause(ms);
+    ASSERT_TRUE(ReleaseKey(game, key));
+    Pause(120);
+  }
+  // The picture a few seconds into a game, when the player has settled.
+  void ShootSettled(Screenshot* shot) {
+    Screenshot seen;
+    ASSERT_TRUE(WaitForScreenshot(&game, ShowsScene, &seen, kPictureTimeoutMs));
+    Pause(2500);
+    ASSERT_TRUE(TakeScreenshot(game, shot));
+  }
+  // From the main menu through the character list to the zone line `line`.
+  void ChooseZone(int line) {
+    Screenshot shot;
+    ASSERT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs));
+    Tap("Return");
+    Pause(300);
+    Tap("Return");
+    ASSERT_TRUE(WaitForScreenshot(&game, ShowsZoneList, &shot, 10000));
+    for (int i = 0; i < line; i++) Tap("Down");
+    Tap("Return");
+  }
+};
+
+// Acts 1, 2 and 3 are lines 2, 3 and 4 of the default zone list.
+TEST_F(ZoneE2E, EachDefaultActPlaysItsOwnLevel) {
+  ASSERT_TRUE(StartGame(&game, true, kShowTitle));
+  ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
+  Screenshot acts[3];
+  for (int act = 0; act < 3; act++) {
+    SCOPED_TRACE("act " + std::to_string(act + 1));
+    if (act > 0) ASSERT_TRUE(PressKey(game, "F2"));
+    ChooseZone(2 + act);
+    ShootSettled(&acts[act]);
+    // Standing on ground the view holds still (a falling player drags the
+    // camera down with it, and one who fell out is put back at the start).
+    Pause(1000);
+    Screenshot later;
+    ASSERT_TRUE(TakeScreenshot(game, &later));
+    const int pixels = later.width * later.height;
+    EXPECT_LT(CountDifferentPixels(acts[act], later), pixels / 10) << "the view still moves";
+  }
+  const int pixels = acts[0].width * acts[0].height;
+  EXPECT_GT(CountDifferentPixels(acts[0], acts[1]), pixels / 5);
+  EXPECT_GT(CountDifferentPixels(acts[0], acts[2]), pixels / 5);
+  EXPECT_GT(CountDifferentPixels(acts[1], acts[2]), pixels / 5);
+}
+
+TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
+  ASSERT_TRUE(StartGame(&game));
+  ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
+  Screenshot shot;
+  ShootSettled(&shot);
+  // Debug mode: a ring over the player, then back away from it and save.
+  Tap("Shift_L");
+  Tap("x");
+  Hold("Down", 250);
+  Tap("F5");
+  Pause(500);
+  const std::string saved = ReadGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini");
+  ASSERT_NE(saved.find("Ring11 = "), std::string::npos) << saved;
+  EXPECT_EQ(ReadGameFile(game, "Data/Levels/TestZone/Act1.ini").find("Ring11"), std::string::npos)
+      << "the game's own Data is never written";
+  EXPECT_NE(ReadGameFile(game, "mods/modconfig.ini").find("Local edits=true"), std::string::npos);
+  ASSERT_TRUE(PressKey(game, "Escape"));
+  ASSERT_EQ(WaitForGameExit(&game, 20000), 0);
+
+  // The restart lays out the saved act: the ring stands before the player.
+  ASSERT_TRUE(LaunchGame(&game));
+  ASSERT_TRUE(FindGameWindow(&game));
+  Screenshot withRing;
+  ShootSettled(&withRing);
+  ASSERT_TRUE(PressKey(game, "Escape"));
+  ASSERT_EQ(WaitForGameExit(&game, 20000), 0);
+
+  // The same layout without that ring's line shows no ring there.
+  std::string without = saved;
+  size_t line = without.find("Ring11 = ");
+  without.erase(line, without.find('\n', line) + 1 - line);
+  ASSERT_TRUE(WriteGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini", without));
+  ASSERT_TRUE(LaunchGame(&game));
+  ASSERT_TRUE(FindGameWindow(&game));
+  Screenshot withoutRing;
+  ShootSettled(&withoutRing);
+  int gold = CountScreenshotPixels(withRing, 0, 0, 640, 480, IsGold);
+  int goldWithout = CountScreenshotPixels(withoutRing, 0, 0, 640, 480, IsGold);
+  EXPECT_GT(gold, goldWithout + 50) << "no more ring on screen than without the saved ring";
+}
+
+TEST_F(ZoneE2E, AModsAct1IniMovesTheStart) {
+  ASSERT_TRUE(StartGame(&game));
+  ASSERT_TRUE(FindGameWindow(&game));
+  Screenshot plain;
+  ShootSettled(&plain);
+  ASSERT_TRUE(PressKey(game, "Escape"));
+  ASSERT_EQ(WaitForGameExit(&game, 20000), 0);
+
+  // Onto the mesa (y 60), facing east along it.
+  ASSERT_TRUE(WriteGameFile(game, "mods/Mesa/mod.ini", "Name=Mesa start\n"));
+  ASSERT_TRUE(WriteGameFile(game, "mods/Mesa/Data/Levels/TestZone/Act1.ini",
+                            "[Start]\nX = 520\nY = 60\nZ = -50\nYaw = -1.5707964\n[Objects]\nRing1 = 560, 65, -50\n"));
+  ASSERT_TRUE(WriteGameFile(game, "mods/modconfig.ini", "[mods]\nMesa=true\n"));
+  ASSERT_TRUE(LaunchGame(&game));
+  ASSERT_TRUE(FindGameWindow(&game));
+  Screenshot moved;
+  ShootSettled(&moved);
+  Pause(1000);
+  Screenshot later;
+  ASSERT_TRUE(TakeScreenshot(game, &later));
+  const int pixels = moved.width * moved.height;
+  EXPECT_GT(CountDifferentPixels(plain, moved), pixels / 5);
+  EXPECT_LT(CountDifferentPixels(moved, later), pixels / 10) << "the player does not stand on the mesa";
+}
+
+}  // namespace
