@@ -121,7 +121,7 @@ void ProcessEvents() {
             if (!SDLEvent.key.repeat && GameMode == 1 && Debug != 0) SaveLocalEdits();
             break;
           case SDLK_F6:
-            if (GameMode == 1 && Debug != 0) RemoveNearestObject();
+            if (!SDLEvent.key.repeat && GameMode == 1 && Debug != 0) RemoveNearestObject();
             break;
           case SDLK_F12:
             if (!SDLEvent.key.repeat) RequestScreenshot();

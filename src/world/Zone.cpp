@@ -75,21 +75,35 @@ bool ParsePoint(const char* text, float out[3]) {
   return *at == '\0';
 }
 
-// A single finite number, for the start and camera keys.
-bool GetFiniteFloat(IniParser* ini, const char* section, const char* key, float* out) {
-  IniParser::ConfigItem* item = ini->FindItem(section, key);
-  if (!item) return false;
-  char* end = nullptr;
-  errno = 0;
-  float value = std::strtof(item->value, &end);
-  while (end && (*end == ' ' || *end == '\t' || *end == '\r')) end++;
-  if (end == item->value || !end || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
-  *out = value;
-  return true;
+// Letter case and blanks around a name do not matter ("X = 1" has the key "X ").
+bool IsSameName(const char* text, const char* name) {
+  while (*text == ' ' || *text == '\t') text++;
+  size_t length = std::strlen(name);
+  if (strncasecmp(text, name, length) != 0) return false;
+  for (text += length; *text == ' ' || *text == '\t'; text++) {
+  }
+  return *text == '\0';
+}
+
+// A single finite number, for the start and camera keys; the first entry of
+// the key counts, as every INI lookup of the game takes the first.
+bool GetFiniteFloat(const IniParser& ini, const char* section, const char* key, float* out) {
+  for (const IniParser::ConfigItem& item : ini.items) {
+    if (!IsSameName(item.section, section) || !IsSameName(item.key, key)) continue;
+    char* end = nullptr;
+    errno = 0;
+    float value = std::strtof(item.value, &end);
+    while (end && (*end == ' ' || *end == '\t' || *end == '\r')) end++;
+    if (end == item.value || !end || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+    *out = value;
+    return true;
+  }
+  return false;
 }
 
 // The kind an [Objects] key names: "Ring..." or "Spring..." in any letter case.
 uint8_t FindObjectKind(const char* key) {
+  while (*key == ' ' || *key == '\t') key++;
   if (strncasecmp(key, "ring", 4) == 0) return OBJECT_RING;
   if (strncasecmp(key, "spring", 6) == 0) return OBJECT_SPRING;
   return OBJECT_NONE;
@@ -162,16 +176,16 @@ bool ReadLevelLayoutFile(LevelLayout* layout, const char* path) {
   IniParser ini(path);
   // What the file leaves out stays as the built-in start has it; its
   // objects are only the ones it lists.
-  GetFiniteFloat(&ini, "Start", "X", &layout->startX);
-  GetFiniteFloat(&ini, "Start", "Y", &layout->startY);
-  GetFiniteFloat(&ini, "Start", "Z", &layout->startZ);
-  GetFiniteFloat(&ini, "Start", "Yaw", &layout->startYaw);
-  GetFiniteFloat(&ini, "Camera", "X", &layout->cameraX);
-  GetFiniteFloat(&ini, "Camera", "Y", &layout->cameraY);
-  GetFiniteFloat(&ini, "Camera", "Z", &layout->cameraZ);
+  GetFiniteFloat(ini, "Start", "X", &layout->startX);
+  GetFiniteFloat(ini, "Start", "Y", &layout->startY);
+  GetFiniteFloat(ini, "Start", "Z", &layout->startZ);
+  GetFiniteFloat(ini, "Start", "Yaw", &layout->startYaw);
+  GetFiniteFloat(ini, "Camera", "X", &layout->cameraX);
+  GetFiniteFloat(ini, "Camera", "Y", &layout->cameraY);
+  GetFiniteFloat(ini, "Camera", "Z", &layout->cameraZ);
   layout->objectCount = 0;
   for (const IniParser::ConfigItem& item : ini.items) {
-    if (strcasecmp(item.section, "Objects") != 0) continue;
+    if (!IsSameName(item.section, "Objects")) continue;
     uint8_t kind = FindObjectKind(item.key);
     float point[3];
     if (kind == OBJECT_NONE || item.cut || !ParsePoint(item.value, point)) {
@@ -202,7 +216,7 @@ bool WriteLevelLayoutFile(const LevelLayout* layout, const char* path) {
   std::string out;
   char line[160];
   auto add = [&](const char* key, float value) {
-    std::snprintf(line, sizeof line, "%s = %.9g\n", key, (double)value);
+    std::snprintf(line, sizeof line, "%s=%.9g\n", key, (double)value);
     out += line;
   };
   out += "; Where the act starts and what lies in it; see docs/data-formats.md.\n\n[Start]\n";
@@ -219,7 +233,7 @@ bool WriteLevelLayoutFile(const LevelLayout* layout, const char* path) {
   for (int i = 0; i < layout->objectCount; i++) {
     const LayoutObject& o = layout->objects[i];
     bool ring = o.kind == OBJECT_RING;
-    std::snprintf(line, sizeof line, "%s%d = %.9g, %.9g, %.9g\n", ring ? "Ring" : "Spring", ring ? ++rings : ++springs,
+    std::snprintf(line, sizeof line, "%s%d=%.9g, %.9g, %.9g\n", ring ? "Ring" : "Spring", ring ? ++rings : ++springs,
                   (double)o.x, (double)o.y, (double)o.z);
     out += line;
   }

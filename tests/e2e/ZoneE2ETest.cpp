@@ -92,7 +92,9 @@ TEST_F(ZoneE2E, EachDefaultActPlaysItsOwnLevel) {
   Screenshot acts[3];
   for (int act = 0; act < 3; act++) {
     SCOPED_TRACE("act " + std::to_string(act + 1));
-    if (act > 0) ASSERT_TRUE(PressKey(game, "F2"));
+    if (act > 0) {
+      ASSERT_TRUE(PressKey(game, "F2"));
+    }
     ChooseZone(2 + act);
     ShootSettled(&acts[act]);
     // Standing on ground the view holds still (a falling player drags the
@@ -121,7 +123,7 @@ TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
   Tap("F5");
   Pause(500);
   const std::string saved = ReadGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini");
-  ASSERT_NE(saved.find("Ring11 = "), std::string::npos) << saved;
+  ASSERT_NE(saved.find("Ring11="), std::string::npos) << saved;
   EXPECT_EQ(ReadGameFile(game, "Data/Levels/TestZone/Act1.ini").find("Ring11"), std::string::npos)
       << "the game's own Data is never written";
   EXPECT_NE(ReadGameFile(game, "mods/modconfig.ini").find("Local edits=true"), std::string::npos);
@@ -138,7 +140,7 @@ TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
 
   // The same layout without that ring's line shows no ring there.
   std::string without = saved;
-  size_t line = without.find("Ring11 = ");
+  size_t line = without.find("Ring11=");
   without.erase(line, without.find('\n', line) + 1 - line);
   ASSERT_TRUE(WriteGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini", without));
   ASSERT_TRUE(LaunchGame(&game));

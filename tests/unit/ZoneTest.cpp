@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "DataFixtures.h"
@@ -31,13 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 uint8_t TestKeys[512];
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void ExpectLayoutsEqual(const LevelLayout& a, const LevelLayout& b) {
   EXPECT_EQ(a.startX, b.startX);
@@ -325,7 +316,7 @@ TEST(ZoneSwitch, AThousandSwitchesLeaveNoGrowth) {
   for (int i = 0; i < 1000; i++) ASSERT_TRUE(SwitchZone("TestZone", i % 2 ? "1" : "2"));
   size_t after = GetAllocatedBytes();
   EXPECT_LE(after, settled + 4096) << "grew by " << after - settled << " bytes over 1,000 switches";
-  EXPECT_EQ(LevelModel.columns, 6);
+  EXPECT_EQ(LevelModel.columns, 4) << "the last switch was to act 1";
   ReleaseLoadedLevel();
   EXPECT_EQ(LCollision, nullptr);
 }

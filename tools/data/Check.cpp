@@ -460,6 +460,22 @@ void WalkModData(const std::string& folder, const std::string& key, std::map<std
   }
 }
 
+// A zone's level or one of its six textures, "Data/Levels/<zone>/Act<act>.lmf"
+// or ".../Lev01.png" to "Lev06.png", which the game loads when the zone list
+// names the zone. path is in lower case when anyCase is set.
+bool IsZoneFile(const std::string& path, bool anyCase) {
+  const std::string levels = anyCase ? "data/levels/" : "Data/Levels/";
+  if (path.compare(0, levels.size(), levels) != 0) return false;
+  size_t slash = path.find('/', levels.size());
+  if (slash == std::string::npos || slash == levels.size() || path.find('/', slash + 1) != std::string::npos)
+    return false;
+  std::string name = path.substr(slash + 1);
+  const std::string act = anyCase ? "act" : "Act", lev = anyCase ? "lev0" : "Lev0";
+  if (name.size() > 7 && name.compare(0, 3, act) == 0 && EndsWith(name, ".lmf")) return true;
+  return name.size() == 9 && name.compare(0, 4, lev) == 0 && name[4] >= '1' && name[4] <= '6' &&
+         EndsWith(name, ".png");
+}
+
 // Notes every file with a data file's name below folder that the game never
 // asks for: a misspelt name or a misplaced folder is the usual cause.
 void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::string& folder, bool anyCase) {
@@ -470,7 +486,7 @@ void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::str
     FileKind kind;
     if (!it->is_regular_file(error) || !FindKindByName(it->path().string(), &kind)) continue;
     std::string gamePath = "Data/" + it->path().lexically_relative(folder).string();
-    bool listed = false;
+    bool listed = IsZoneFile(anyCase ? LowerAscii(gamePath) : gamePath, anyCase);
     for (const GameFile& file : kGameFiles) {
       listed |= anyCase ? LowerAscii(gamePath) == LowerAscii(file.path) : gamePath == file.path;
     }

@@ -26,6 +26,8 @@
 #include "world/Collision.h"
 #include "world/Level.h"
 
+float CheckedStart[3] = {0.0f, 0.0f, 0.0f};
+
 namespace {
 
 const float kCellSlack = 1e-3f;     // rounding a cut corner may stray past its border
@@ -36,8 +38,6 @@ const float kCrackReach = 0.5f;     // a crack is narrower than twice this
 const float kCrackDrop = 1.0f;      // and drops more than this below the ground beside it
 const float kBorderOffsets[] = {-0.1f, -0.01f, 0.01f, 0.1f};  // extra rays across cell borders
 const int kWalkDepth = 8;           // surfaces followed down one ray
-float CheckedStart[3] = {0.0f, 0.0f, 0.0f};
-
 // How far above its feet the floor test looks.
 const float kStartLook = 0.75f * 3.5f;
 
