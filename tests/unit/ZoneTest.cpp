@@ -381,7 +381,9 @@ TEST(ZoneSwitch, ANewZoneStartsANewGame) {
   Player[0].xPos = 30;
   Seconds = 12;
   RingsCollected = 4;
+  CameraClearance = 5;  // the eye pulled in by a wall of the old level
   ASSERT_TRUE(SwitchZone("TestZone", "2"));
+  EXPECT_GT(CameraClearance, 1e29f) << "the drawn eye keeps nothing of the old level";
   StepMainGame();
   int used = 0;
   for (const LevelObject& o : LevelObjects) used += o.inUse;
