@@ -237,7 +237,7 @@ bool StartChosenZone() {
 void DrawZoneMessage() {
   if (ZoneMessageTimer <= 0) return;
   ZoneMessageTimer--;
-  static const char kText[] = "ZONE CANNOT BE LOADED";
+  static const char kText[] = "CANNOT LOAD ZONE";
   char glyphs[sizeof kText];
   int count = (int)sizeof kText - 1;
   for (int i = 0; i < count; i++) glyphs[i] = ConvertGlyph(kText[i]);
