@@ -116,10 +116,12 @@ TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot shot;
   ShootSettled(&shot);
-  // Debug mode: a ring over the player, then back away from it and save.
+  // Debug mode: a ring over the player, then fly right and back from it
+  // (so neither the player nor the start's rings hide it) and save there.
   Tap("Shift_L");
   Tap("x");
-  Hold("Down", 250);
+  Hold("Right", 350);
+  Hold("Down", 200);
   Tap("F5");
   Pause(500);
   const std::string saved = ReadGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini");
@@ -130,7 +132,8 @@ TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
   ASSERT_TRUE(PressKey(game, "Escape"));
   ASSERT_EQ(WaitForGameExit(&game, 20000), 0);
 
-  // The restart lays out the saved act: the ring stands before the player.
+  // The restart lays out the saved act: the ring stands ahead on the left,
+  // where no other ring is in view.
   ASSERT_TRUE(LaunchGame(&game));
   ASSERT_TRUE(FindGameWindow(&game));
   Screenshot withRing;
