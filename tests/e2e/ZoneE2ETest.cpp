@@ -21,17 +21,32 @@ bool ShowsMainMenu(const Screenshot& s) {
   auto yellow = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 90; };
   return CountScreenshotPixels(s, 240, 368, 400, 388, yellow) > 40;
 }
-// The zone list: its cursor on the title line "SELECT ZONE", right-aligned on x 400.
-bool ShowsZoneList(const Screenshot& s) {
-  auto yellow = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 90; };
-  return CountScreenshotPixels(s, 180, 96, 406, 116, yellow) > 40 &&
-         CountScreenshotPixels(s, 420, 96, 626, 116, yellow) == 0;
+bool IsYellow(Rgb p) { return p.r > 200 && p.g > 200 && p.b < 90; }
+bool IsDark(Rgb p) { return p.r < 8 && p.g < 8 && p.b < 8; }
+// The character and zone lists are drawn on black (the main menu over the
+// title scene, whose logo has yellow of its own).
+bool ShowsBlackList(const Screenshot& s) {
+  return CountScreenshotPixels(s, 0, 0, 640, 480, IsDark) > 640 * 480 * 4 / 5;
 }
+// The character list, its cursor on "SELECT CHARACTER" from x 300, height 96.
+bool ShowsCharacterList(const Screenshot& s) {
+  return ShowsBlackList(s) && CountScreenshotPixels(s, 300, 96, 626, 116, IsYellow) > 40 &&
+         CountScreenshotPixels(s, 240, 368, 400, 388, IsYellow) == 0;
+}
+// The zone list's cursor line: lines are right-aligned on x 400, 20 pixels
+// apart from height 96 (the list does not scroll over its first lines).
+// -1 when no line is highlighted there, or the character list still shows.
+int FindZoneCursor(const Screenshot& s) {
+  if (!ShowsBlackList(s) || CountScreenshotPixels(s, 420, 96, 626, 116, IsYellow) > 0) return -1;
+  for (int line = 0; line < 6; line++) {
+    int y = 96 + 20 * line;
+    if (CountScreenshotPixels(s, 180, y, 406, y + 20, IsYellow) > 40) return line;
+  }
+  return -1;
+}
+bool ShowsZoneList(const Screenshot& s) { return FindZoneCursor(s) >= 0; }
 // Any main-game picture: no longer the black title lists.
-bool ShowsScene(const Screenshot& s) {
-  auto dark = [](Rgb p) { return p.r < 8 && p.g < 8 && p.b < 8; };
-  return CountScreenshotPixels(s, 0, 0, 640, 480, dark) < 640 * 480 / 4;
-}
+bool ShowsScene(const Screenshot& s) { return CountScreenshotPixels(s, 0, 0, 640, 480, IsDark) < 640 * 480 / 4; }
 bool IsGold(Rgb p) { return p.r > 120 && p.g > 60 && p.r > p.g && p.b * 2 < p.g; }
 
 // Pixels that differ clearly between two pictures of the same size.
@@ -72,16 +87,34 @@ class ZoneE2E : public ::testing::Test {
     Pause(2500);
     ASSERT_TRUE(TakeScreenshot(game, shot));
   }
+  // Taps key until the picture passes test (at once when it already does):
+  // a frame may come too late to see a short press on a loaded machine.
+  bool Advance(const char* key, const std::function<bool(const Screenshot&)>& test) {
+    Screenshot shot;
+    for (int i = 0; i < 8; i++) {
+      if (TakeScreenshot(game, &shot) && test(shot)) return true;
+      Tap(key);
+      if (WaitForScreenshot(&game, test, &shot, 3000)) return true;
+    }
+    return false;
+  }
   // From the main menu through the character list to the zone line `line`.
   void ChooseZone(int line) {
     Screenshot shot;
     ASSERT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs));
-    Tap("Return");
-    Pause(300);
-    Tap("Return");
-    ASSERT_TRUE(WaitForScreenshot(&game, ShowsZoneList, &shot, 10000));
-    for (int i = 0; i < line; i++) Tap("Down");
-    Tap("Return");
+    ASSERT_TRUE(Advance("Return", [](const Screenshot& s) { return ShowsCharacterList(s) || ShowsZoneList(s); }));
+    ASSERT_TRUE(Advance("Return", ShowsZoneList));
+    for (int i = 0; i < 30; i++) {
+      ASSERT_TRUE(TakeScreenshot(game, &shot));
+      int at = FindZoneCursor(shot);
+      ASSERT_GE(at, 0);
+      if (at == line) break;
+      Tap(at < line ? "Down" : "Up");
+      // The next look comes once the cursor has moved (or the press was missed).
+      WaitForScreenshot(&game, [at](const Screenshot& s) { return FindZoneCursor(s) != at; }, &shot, 2000);
+    }
+    ASSERT_EQ(FindZoneCursor(shot), line);
+    ASSERT_TRUE(Advance("Return", ShowsScene));
   }
 };
 
@@ -118,11 +151,12 @@ TEST_F(ZoneE2E, ARingPlacedAndSavedInDebugModeIsThereAfterARestart) {
   ShootSettled(&shot);
   // Debug mode: a ring over the player, then fly right and back from it
   // (so neither the player nor the start's rings hide it) and save there.
-  Tap("Shift_L");
-  Tap("x");
+  // Held for a while: a press no frame sees is lost, and each counts once.
+  Hold("Shift_L", 300);
+  Hold("x", 300);
   Hold("Right", 350);
   Hold("Down", 200);
-  Tap("F5");
+  Hold("F5", 300);
   Pause(500);
   const std::string saved = ReadGameFile(game, "mods/Local edits/Data/Levels/TestZone/Act1.ini");
   ASSERT_NE(saved.find("Ring11="), std::string::npos) << saved;
