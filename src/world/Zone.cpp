@@ -12,8 +12,8 @@
 // one; choosing the loaded zone continues the game in it. Loading checks the
 // whole new level before the old one is let go, so a missing or refused file
 // leaves the game exactly as it was. Whatever was computed for the old level
-// (its lowest point, what the drawing knows of its textures, the player's
-// last step, the drawn eye) is forgotten with it.
+// (what the drawing knows of its textures, the player's last step, the drawn
+// eye) is forgotten with it; its lowest point is the loader's and goes with it.
 #include "world/Zone.h"
 
 #include <sys/stat.h>

@@ -72,8 +72,9 @@ bool IsZoneNameUsable(const char* name);
 // starts the next game at the new layout. False, keeping the loaded level,
 // when the level file is missing or refused (or the names are unusable).
 bool SwitchZone(const char* folder, const char* act);
-// Forgets what was computed for the loaded level (the lowest point, the
-// drawing's texture knowledge, the player's last step and drawn eye).
+// Forgets what was computed for the loaded level and kept between frames
+// (the drawing's texture knowledge, the player's last step and drawn eye);
+// the lowest point goes with the level itself.
 void ForgetLevelState();
 // Releases the loaded level, its grid and its six textures.
 void ReleaseLoadedLevel();
