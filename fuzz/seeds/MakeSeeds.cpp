@@ -306,6 +306,18 @@ void MakeModDiscoverySeeds() {
 
 }  // namespace
 
+namespace {
+
+void MakeLayoutSeeds() {
+  std::string folder = MakeFolder("LayoutFuzz");
+  const char layout[] =
+      "; a layout\n\n[Start]\nX = 0\nY = 0\nZ = -460\nYaw = 0.5\n\n[Camera]\nX = 0\nY = 10\nZ = -32\n\n"
+      "[Objects]\nRing1 = -10, 5, -20\nRing2 = -18, 5, -20\nSpring1 = -80, 1.5, 50\nring.001 = 1e3,2,3\n";
+  Save(folder + "Act1.ini", std::vector<uint8_t>(layout, layout + sizeof(layout) - 1));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: MakeSeeds <folder>\n");
@@ -317,6 +329,7 @@ int main(int argc, char** argv) {
   MakeAnimationSeeds();
   MakeIniSeeds();
   MakeMenuSeeds();
+  MakeLayoutSeeds();
   MakeModDiscoverySeeds();
   MakeGltfSeeds();
   return failed ? 1 : 0;

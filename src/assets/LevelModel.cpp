@@ -150,7 +150,8 @@ uint8_t* AllocateLevelStorage(size_t bytes) {
 
 // Reads one checked mesh block into mesh, baking brightness from the normals,
 // and adds its triangles to the cell's collision model.
-void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, CollisionModel3D* collision) {
+void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, CollisionModel3D* collision,
+                   LMF* level) {
   ReadU16(cursor, &mesh->vertexCount);
   mesh->vertices = static_cast<VertexColour*>(TakePiece(storage, sizeof(VertexColour) * (mesh->vertexCount + 1)));
   mesh->shade = static_cast<float*>(TakePiece(storage, sizeof(float) * mesh->vertexCount));
@@ -171,6 +172,9 @@ void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, C
     float shade = (ny + 1.0f) * 0.375f + 0.25f;
     v.colour = 0xFF000000u + BakeGrey(shade) * 0x10101u;
     mesh->shade[i] = shade;
+    // The lowest point belongs to the level read, so a level read in the
+    // place of another (even at the same address) never keeps the old one.
+    if (v.y < level->lowestY) level->lowestY = v.y;
   }
   ReadU16(cursor, &mesh->indexCount);
   mesh->indices = static_cast<uint16_t*>(TakePiece(storage, sizeof(uint16_t) * mesh->indexCount));
@@ -241,15 +245,17 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
   // Blocks lie row by row, column by column, layer by layer; every layer of a
   // cell goes into that cell's one collision model.
   cursor.position = blocksStart;
+  level->lowestY = INFINITY;
   for (int r = 0; r < header.rows; ++r) {
     for (int c = 0; c < header.columns; ++c) {
       CollisionModel3D* collision = newCollisionModel3D(false);
       LCollision[r][c] = collision;
       for (int l = 0; l < header.layerCount; ++l)
-        ReadMeshBlock(&cursor, &storage, &level->cells[l][r][c], collision);
+        ReadMeshBlock(&cursor, &storage, &level->cells[l][r][c], collision, level);
       collision->finalize();
     }
   }
+  if (level->lowestY == INFINITY) level->lowestY = 0;
   return true;
 }
 

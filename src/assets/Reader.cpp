@@ -131,6 +131,9 @@ void SetLevelDirectory(const char* text, unsigned char length, int row) {
   if (!entry) return;
   if (length != 0) std::memcpy(entry->directory, text, length < 4 ? length : 4);
   entry->directoryLength = length;
+  size_t whole = length < sizeof entry->directoryName ? length : sizeof entry->directoryName - 1;
+  std::memcpy(entry->directoryName, text, whole);
+  entry->directoryName[whole] = '\0';
 }
 
 void SetActNumber(const char* text, unsigned char length, int row) {
@@ -138,6 +141,9 @@ void SetActNumber(const char* text, unsigned char length, int row) {
   if (!entry) return;
   if (length != 0) std::memcpy(entry->act, text, length < 4 ? length : 4);
   entry->actLength = length;
+  size_t whole = length < sizeof entry->actName ? length : sizeof entry->actName - 1;
+  std::memcpy(entry->actName, text, whole);
+  entry->actName[whole] = '\0';
 }
 
 // Appends up to count characters of text at *used, keeping room for the NUL.

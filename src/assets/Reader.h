@@ -94,6 +94,10 @@ struct LDirectoryEntry {
   char act[4];
   int32_t directoryLength;
   int32_t actLength;
+  // The folder and act texts whole (up to 31 characters, NUL-terminated), for
+  // composing the paths of a chosen zone's level, textures and layout.
+  char directoryName[32];
+  char actName[32];
 };
 
 extern LDirectoryEntry* LDirectory;  // count + 1 entries, null before the first table
@@ -178,6 +182,7 @@ struct LMF {
   float originX;     // world x of the grid's low corner
   float originZ;     // world z of the grid's low corner
   LCellMesh*** cells;  // cells[layer][row][column]
+  float lowestY;       // least y of any vertex, found while loading; 0 for a level without any
 };
 
 // The collision grid: LCollision[row][column] holds every triangle of that

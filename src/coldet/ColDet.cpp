@@ -94,7 +94,14 @@ float* TakeFromStore(size_t count, TriangleChunk** chunk) {
 }
 
 void ReturnToStore(TriangleChunk* chunk) {
-  if (--chunk->models > 0 || chunk == CurrentChunk) return;
+  if (--chunk->models > 0) return;
+  // The current chunk is kept for the next models; once none keeps
+  // triangles there it is filled from the start again, so loading level
+  // after level does not run through fresh chunks.
+  if (chunk == CurrentChunk) {
+    chunk->used = 0;
+    return;
+  }
   std::free(chunk->floats);
   delete chunk;
 }

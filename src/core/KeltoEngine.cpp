@@ -12,6 +12,8 @@
 #include "platform/Screenshot.h"
 #include "platform/WindowIcon.h"
 #include "world/Level.h"
+#include "world/Player.h"
+#include "world/Zone.h"
 
 bool GameRunning = false;
 int32_t GameMode = GAME_MODE_TITLE;
@@ -113,6 +115,13 @@ void ProcessEvents() {
           case SDLK_F3:
             // A held key toggles once, and takes one picture, not one per repeat.
             if (!SDLEvent.key.repeat) ToggleFrameCounter();
+            break;
+          case SDLK_F5:
+            // Debug mode only: the objects and the player's place become the act's layout.
+            if (!SDLEvent.key.repeat && GameMode == GAME_MODE_MAIN && Debug != 0) SaveLocalEdits();
+            break;
+          case SDLK_F6:
+            if (!SDLEvent.key.repeat && GameMode == GAME_MODE_MAIN && Debug != 0) RemoveNearestObject();
             break;
           case SDLK_F12:
             if (!SDLEvent.key.repeat) RequestScreenshot();

@@ -58,7 +58,7 @@ enum {
   MAIN_GAME_PRESENT_ONLY = 10, // presents the last frame only
   MAIN_GAME_PRESENT_ONLY_TOO = 11,
 };
-extern int32_t MainGameMode;  // MAIN_GAME_SET_UP at start, never set back
+extern int32_t MainGameMode;  // MAIN_GAME_SET_UP at start and after a change of zone
 extern uint8_t PauseV;        // 1 while paused
 extern uint8_t Minutes, Seconds, SmallSeconds, TimeCount;  // the game clock
 

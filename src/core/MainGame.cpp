@@ -11,6 +11,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+#include "world/Zone.h"
 
 int32_t MainGameMode = MAIN_GAME_SET_UP;
 uint8_t PauseV = 0;
@@ -31,6 +32,13 @@ static const StartObject START_OBJECTS[] = {
 
 static void SetUpMainGame() {
   MainGameMode = MAIN_GAME_RUNNING;
+  // An act with a layout file is laid out from it; one without starts as
+  // the game always has (CurrentLayout is then the same built-in layout).
+  if (LoadLevelLayout(&CurrentLayout, LoadedZoneFolder, LoadedZoneAct)) {
+    LayOutLevel(&CurrentLayout);
+    ObjectLoop = 15;
+    return;
+  }
   CameraPosition.y = 10;
   CameraPosition.z = -32;
   for (const StartObject& s : START_OBJECTS) {

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "frontend/FrameCounter.h"
 #include "platform/Drawing.h"
@@ -12,6 +13,7 @@
 #include "platform/Math.h"
 #include "world/Level.h"
 #include "world/Player.h"
+#include "world/Zone.h"
 
 int32_t TitleScreenMode = TITLE_INTRO;
 int32_t TtlTime = 0;
@@ -30,6 +32,7 @@ float DraZ = 70.0f;
 float BackXRotation = 0;
 float SAnimationSpeed = 0;
 int32_t SMenuY2 = 0;
+int32_t ZoneMessageTimer = 0;
 
 namespace {
 
@@ -38,6 +41,7 @@ constexpr float FULL_TURN = 6.2831855f;    // the animation speed wraps here
 constexpr uint8_t CODE_END_MARK = 4;       // ends the hidden sequence
 constexpr int INTRO_FRAMES = 240;
 constexpr int TITLE_FRAMES = 180;
+constexpr int ZONE_MESSAGE_FRAMES = 180;   // three seconds at the default rate
 
 // The buttons by their index in InputData.
 int32_t InputData::*const BUTTONS[6] = {&InputData::left,  &InputData::right,
@@ -216,6 +220,30 @@ void ProcessMainMenu() {
   FlipScreen();
 }
 
+// The zone of the chosen line becomes the loaded level. A line without a
+// folder (the title, a heading) plays the loaded level, as every line once
+// did. False, with the message started, when the zone's level cannot load.
+bool StartChosenZone() {
+  int row = TitleMenu.selection;
+  if (!LDirectory || row < 1 || row >= LDirectoryCount + 1) return true;
+  const LDirectoryEntry* entry = &LDirectory[row - 1];
+  if (entry->directoryName[0] == '\0') return true;
+  if (SwitchZone(entry->directoryName, entry->actName)) return true;
+  ZoneMessageTimer = ZONE_MESSAGE_FRAMES;
+  return false;
+}
+
+// Under the zone list for a moment after a zone failed to load.
+void DrawZoneMessage() {
+  if (ZoneMessageTimer <= 0) return;
+  ZoneMessageTimer--;
+  static const char kText[] = "CANNOT LOAD ZONE";
+  char glyphs[sizeof kText];
+  int count = (int)sizeof kText - 1;
+  for (int i = 0; i < count; i++) glyphs[i] = ConvertGlyph(kText[i]);
+  DrawMenuText(glyphs, count, 160 - 5 * count, 200, 8);
+}
+
 void ProcessListMenu(bool zones) {
   ClearScreen(0);
   SetSceneRenderProperties(SCENE_3D);
@@ -223,8 +251,9 @@ void ProcessListMenu(bool zones) {
   CheckKeyPress(&TitleInput, BUTTON_UP, BUTTON_JUMP);
   MoveSelection();
   if (zones) {
-    if (TitleInput.enter) SetGameMode(GAME_MODE_MAIN);
+    if (TitleInput.enter && StartChosenZone()) SetGameMode(GAME_MODE_MAIN);
     DrawMenuBackground();
+    DrawZoneMessage();
   } else {
     if (TitleInput.enter) {
       LoadZoneMenu(&TitleMenu);

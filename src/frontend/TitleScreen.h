@@ -31,6 +31,7 @@ extern float DraZ;                    // the logo's depth; never reset
 extern float BackXRotation;           // the background model's yaw
 extern float SAnimationSpeed;         // passed to SetPlayerAnimation by the main menu
 extern int32_t SMenuY2;               // scroll offset of the zone list
+extern int32_t ZoneMessageTimer;      // frames the "CANNOT LOAD ZONE" line still shows
 
 // One frame of the title screen; draws and presents its own frame.
 void ProcessTitleScreen();

@@ -43,5 +43,8 @@ void UpdateCamera(float targetX, float targetY, float targetZ, float eyeX, float
 void CameraLook(Matrix3D* out, Vector3D& eye, Vector3D& at, Vector3D& up);
 // Draws the sky around the eye and the level cells near the cull point.
 void DrawLevelModel();
+// Forgets what the level drawing read back from the level's textures; run
+// when the level's textures are released.
+void ForgetLevelTextures();
 // The packed colour of a level vertex at distance d from the camera with brightness shade.
 uint32_t FindLevelVertexColour(float d, float shade);

@@ -316,15 +316,22 @@ static uint8_t RecolourCell(LCellMesh* m, const Vector3D& eye, float* farthest) 
 // Whether a texture has no texel below full alpha in any level. Read back
 // once per texture (the level textures are loaded once and never change) and
 // remembered by record, GL name and size.
+struct KnownTexture {
+  Texture* texture;
+  uint32_t id;
+  int32_t width, height;
+  bool opaque;
+};
+static KnownTexture KnownTextures[2 * LEVEL_LAYER_LIMIT];
+static int KnownTextureCount = 0;
+
+// A released texture's record and GL name come back for the next level's
+// textures, with other texels: what was read back is forgotten with the level.
+void ForgetLevelTextures() { KnownTextureCount = 0; }
+
 static bool IsTextureOpaque(Texture* texture) {
-  struct Known {
-    Texture* texture;
-    uint32_t id;
-    int32_t width, height;
-    bool opaque;
-  };
-  static Known known[2 * LEVEL_LAYER_LIMIT];
-  static int knownCount = 0;
+  KnownTexture* known = KnownTextures;
+  int& knownCount = KnownTextureCount;
   for (int i = 0; i < knownCount; i++)
     if (known[i].texture == texture && known[i].id == texture->id && known[i].width == texture->width &&
         known[i].height == texture->height)

@@ -133,13 +133,16 @@ void UpdateCameraClearance();
 // line from the player's head to just before the level when a face is in
 // the way (debug mode's free camera is never pulled in).
 void FindDrawnEye(Vector3D* eye);
+// Forgets the last step and the drawn eye's pull, which belong to the level
+// they were found in (run when the level is released).
+void ForgetPlayerSteps();
 // Leaving debug mode, where the player flies through anything: a player
 // left beyond the grid's edges is brought back within them, one left inside
 // the level is put on the surface above it, and either falls from there.
 void SettlePlayerAfterFlying();
 // Runs in place of the physics in debug mode; the keys already moved everything.
 void ProcessDebugMode();
-// The lowest y of any level vertex (0 for an empty level), computed once per level.
+// The lowest y of any level vertex (0 for an empty level), found when the level loads.
 float FindLevelLowestY();
 // Puts a player who fell PLAYER_FALL_LIMIT under the level back at the start,
 // at rest, with the camera behind it. True when it did.

@@ -495,3 +495,10 @@ void FindDrawnEye(Vector3D* eye) {
   float share = CameraClearance / length;
   *eye = {head[0] + share * line[0], head[1] + share * line[1], head[2] + share * line[2]};
 }
+
+void ForgetPlayerSteps() {
+  // Nothing of the last level's steps and view line may hold in the next.
+  StepFrom[0] = StepFrom[1] = StepFrom[2] = NAN;
+  StepTo[0] = StepTo[1] = StepTo[2] = NAN;
+  CameraClearance = CAMERA_FREE;
+}

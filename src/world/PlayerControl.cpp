@@ -12,6 +12,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+#include "world/Zone.h"
 
 int32_t Debug = 0;
 int32_t DebugEn = 1;
@@ -52,7 +53,6 @@ static const float CAMERA_HEIGHT = 15.0f;              // the camera's height ab
 static const float CAMERA_SINK = 0.25f;                // its drop per frame in the air and unit of vertical speed
 enum { CAMERA_AIR_FRAMES = 30 };                       // frames in the air after which it sinks no further
 static const float CAMERA_PITCH_STEP = 0.1f;  // how fast its measure of the vertical speed follows the player's
-static const float CAMERA_START_Z = -32.0f;   // where a reset puts it: behind the start
 
 // ---- Reading the keys ----
 
@@ -376,25 +376,8 @@ void HandlePlayerRotation(float* x, float* y, float* z) {
 void ProcessDebugMode() {}
 
 float FindLevelLowestY() {
-  // Cached per loaded level: the cells pointer changes when another level loads.
-  static const void* cachedFor = nullptr;
-  static float lowest = 0;
-  if (cachedFor == (const void*)LevelModel.cells && cachedFor) return lowest;
-  bool any = false;
-  lowest = 0;
-  if (LevelModel.cells) {
-    for (int l = 0; l < LevelModel.layerCount; l++)
-      for (int r = 0; r < LevelModel.rows; r++)
-        for (int c = 0; c < LevelModel.columns; c++) {
-          const LCellMesh& m = LevelModel.cells[l][r][c];
-          for (int v = 0; v < m.vertexCount; v++) {
-            if (!any || m.vertices[v].y < lowest) lowest = m.vertices[v].y;
-            any = true;
-          }
-        }
-  }
-  cachedFor = LevelModel.cells;
-  return lowest;
+  // Found by the loader, so it always belongs to the level loaded now.
+  return LevelModel.lowestY;
 }
 
 bool ResetFallenPlayer() {
@@ -407,8 +390,7 @@ bool ResetFallenPlayer() {
   CameraRotateY = 0;
   CameraRotateX = 0;
   CameraAirTimer = 0;
-  CameraPosition.x = 0;
-  CameraPosition.y = CAMERA_HEIGHT;
-  CameraPosition.z = CAMERA_START_Z;
+  // Back at the act's start, the camera behind it and CAMERA_HEIGHT up.
+  PlacePlayerAtStart(p, CAMERA_HEIGHT);
   return true;
 }

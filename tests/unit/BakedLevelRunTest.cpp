@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "DataFolder.h"
@@ -16,6 +17,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+#include "world/Zone.h"
 
 namespace {
 
@@ -112,4 +114,36 @@ TEST(BakedLevelRun, RunningThroughTheRowCollectsTheRings) {
   ReleaseAnimation(&DravoAni);
   ReleaseModel(&DravoBaseModel);
   ReleaseModel(&DravoModel);
+}
+
+// Every act of the default zone starts its player on ground, with its own
+// rings and springs, and running forward a while keeps it on the level.
+TEST(BakedLevelRun, EveryDefaultActStartsOnGround) {
+  if (!LoadBakedWorld()) GTEST_SKIP() << "no baked data";
+  keys = TestKeys;
+  for (const char* act : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("act ") + act);
+    ReleaseLevelModel(&LevelModel);
+    LoadLevelModel(&LevelModel, (std::string("Data/Levels/TestZone/Act") + act + ".lmf").c_str());
+    ASSERT_GT(LevelModel.rows, 0);
+    std::snprintf(LoadedZoneAct, sizeof LoadedZoneAct, "%s", act);
+    for (LevelObject& o : LevelObjects) o = LevelObject{};
+    Player[0] = PlayerData{};
+    MainGameMode = 0;
+    StepMainGame();
+    int objects = 0;
+    for (const LevelObject& o : LevelObjects) objects += o.inUse;
+    EXPECT_GE(objects, 11);
+    float ground;
+    ASSERT_TRUE(GroundBelow(CurrentLayout.startX, CurrentLayout.startZ, &ground));
+    EXPECT_NEAR(ground, CurrentLayout.startY, 0.01f);
+    for (int i = 0; i < 60; i++) StepMainGame();
+    EXPECT_EQ(Player[0].inAir, 0);
+    EXPECT_NEAR(Player[0].yPos, CurrentLayout.startY, 0.05f);
+    TestKeys[SDL_SCANCODE_UP] = 1;
+    for (int i = 0; i < 120; i++) StepMainGame();
+    TestKeys[SDL_SCANCODE_UP] = 0;
+    EXPECT_GT(Player[0].yPos, FindLevelLowestY() - 1.0f);
+  }
+  ReleaseLevelModel(&LevelModel);
 }

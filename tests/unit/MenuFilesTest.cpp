@@ -82,6 +82,25 @@ TEST(MenuFiles, ZoneFileGivesTitleHeadingAndZones) {
   ReleaseTextMenu(&menu);
 }
 
+// The folder and act are also kept whole, for the paths of the chosen zone;
+// a field is cut at 31 characters, so the longest kept names are 31 long.
+TEST(MenuFiles, ZoneFileKeepsWholeFolderAndActNames) {
+  DataFolder folder;
+  const std::string longFolder(40, 'F');
+  WriteTestFile("Data/Title/Zones.mdf", "SELECT ZONE^\r\nGROUP^^^1^\r\nTEST ZONE^TestZone^12345^0^\r\nLONG^" +
+                                            longFolder + "^7^0^\r\n");
+  TextMenu menu = {};
+  LoadZoneMenu(&menu);
+  ASSERT_EQ(menu.count, 4);
+  EXPECT_STREQ(LDirectory[0].directoryName, "");
+  EXPECT_STREQ(LDirectory[0].actName, "");
+  EXPECT_STREQ(LDirectory[1].directoryName, "TestZone");
+  EXPECT_STREQ(LDirectory[1].actName, "12345");
+  EXPECT_EQ(std::string(LDirectory[2].directoryName), std::string(31, 'F'));
+  EXPECT_STREQ(LDirectory[2].actName, "7");
+  ReleaseTextMenu(&menu);
+}
+
 TEST(MenuFiles, HeadingFlagAndDirectoryLength) {
   struct Case {
     const char* line;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "DataFixtures.h"
 #include "DataFolder.h"
 #include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "frontend/TitleScreen.h"
 #include "platform/Input.h"
+#include "world/Level.h"
+#include "world/Zone.h"
 
 namespace {
 
@@ -237,6 +240,8 @@ TEST_F(TitleScreenTest, MainMenuAnimationSpeedWraps) {
 }
 
 TEST_F(TitleScreenTest, CharacterListLeadsToZoneListAndEnterStartsTheGame) {
+  // The chosen zone's level (line 4: TestZone, act 3) is there to be played.
+  WriteTestFile("Data/Levels/TestZone/Act3.lmf", GetLevelBytes(MakeFlatLevel(2, 3, -50, -50)));
   OpenZoneList();
   EXPECT_EQ(TitleMenu.count, 16);
   EXPECT_EQ(TitleMenu.alignment, 1);
@@ -247,6 +252,30 @@ TEST_F(TitleScreenTest, CharacterListLeadsToZoneListAndEnterStartsTheGame) {
   Frames(1);
   EXPECT_EQ(GameMode, 1);
   EXPECT_EQ(TitleScreenMode, TITLE_ZONE_MENU);
+  EXPECT_EQ(LevelModel.columns, 3);
+  EXPECT_STREQ(LoadedZoneAct, "3");
+  ReleaseLoadedLevel();
+}
+
+// A zone whose level is missing keeps the title screen and the loaded level,
+// and says so for three seconds; a heading line plays the loaded level.
+TEST_F(TitleScreenTest, AZoneWithoutItsLevelStaysOnTheListAndSaysSo) {
+  OpenZoneList();
+  Press(SDL_SCANCODE_DOWN, 3);  // ZONE B: TestZone, act 2, not there
+  state[SDL_SCANCODE_RETURN] = 1;
+  Frames(1);
+  state[SDL_SCANCODE_RETURN] = 0;
+  EXPECT_EQ(GameMode, 0);
+  EXPECT_EQ(TitleScreenMode, TITLE_ZONE_MENU);
+  EXPECT_STREQ(LoadedZoneAct, "1");
+  EXPECT_GT(ZoneMessageTimer, 170);
+  Frames(200);
+  EXPECT_EQ(ZoneMessageTimer, 0);
+  Press(SDL_SCANCODE_UP, 2);  // GROUP ONE
+  state[SDL_SCANCODE_RETURN] = 1;
+  Frames(1);
+  EXPECT_EQ(GameMode, 1);
+  EXPECT_STREQ(LoadedZoneAct, "1");
 }
 
 TEST_F(TitleScreenTest, ZoneListMarksTheHeadingAboveTheCursor) {

@@ -1,6 +1,9 @@
-// The test level "TestZone", act 1: one heightfield over the whole grid plus
-// floating stone platforms, cut into 50-unit cells and six texture layers,
-// and the sky dome drawn around it.
+// The test zone "TestZone": act 1, the large test level, is one heightfield
+// over the whole grid plus floating stone platforms, cut into 50-unit cells
+// and six texture layers; acts 2 (a ring trail and a spring course) and 3 (a
+// tower of floating steps) are flat ground with stone boxes, and share act
+// 1's textures and the sky dome drawn around them. Each act has its layout
+// file; act 1's is the start the game lays out without one.
 //
 // The ground is a heightfield sampled every 10 units, so every cell holds
 // exactly 5 x 5 of its quads and no triangle crosses a cell border; cells
@@ -37,6 +40,8 @@
 #include "Geometry.h"
 #include "Textures.h"
 #include "assets/Writer.h"
+#include "world/Object.h"
+#include "world/Zone.h"
 
 namespace {
 
@@ -192,16 +197,25 @@ const Platform kPlatforms[] = {
 // The level under construction: one mesh per cell and layer, with a vertex
 // table per block so corners shared inside a block are stored once.
 struct LevelBuild {
-  std::vector<Mesh> blocks;  // (row * kCells + column) * LAYER_COUNT + layer
+  int cells;      // cells along x and along z
+  float origin;   // low corner of the grid in x and z
+  std::vector<Mesh> blocks;  // (row * cells + column) * LAYER_COUNT + layer
   std::vector<std::map<std::vector<uint32_t>, uint16_t>> seen;
 };
 
+void StartLevel(LevelBuild* level, int cells, float origin) {
+  level->cells = cells;
+  level->origin = origin;
+  level->blocks.assign((size_t)cells * cells * LAYER_COUNT, Mesh{});
+  level->seen.assign(level->blocks.size(), {});
+}
+
 Mesh* BlockAt(LevelBuild* level, int row, int column, int layer) {
-  return &level->blocks[((size_t)row * kCells + (size_t)column) * LAYER_COUNT + (size_t)layer];
+  return &level->blocks[((size_t)row * level->cells + (size_t)column) * LAYER_COUNT + (size_t)layer];
 }
 
 uint16_t AddSharedVertex(LevelBuild* level, int row, int column, int layer, const VertexNormal& v) {
-  size_t block = ((size_t)row * kCells + (size_t)column) * LAYER_COUNT + (size_t)layer;
+  size_t block = ((size_t)row * level->cells + (size_t)column) * LAYER_COUNT + (size_t)layer;
   std::vector<uint32_t> key(8);
   std::memcpy(key.data(), &v, sizeof v);
   auto found = level->seen[block].find(key);
@@ -215,8 +229,8 @@ uint16_t AddSharedVertex(LevelBuild* level, int row, int column, int layer, cons
 // lie within the triangle's cell.
 void AddLevelTriangle(LevelBuild* level, int layer, Vec3 inside, const VertexNormal& a, const VertexNormal& b,
                       const VertexNormal& c) {
-  int column = (int)std::floor((inside.x - kOrigin) / kCellSize);
-  int row = (int)std::floor((inside.z - kOrigin) / kCellSize);
+  int column = (int)std::floor((inside.x - level->origin) / kCellSize);
+  int row = (int)std::floor((inside.z - level->origin) / kCellSize);
   uint16_t ia = AddSharedVertex(level, row, column, layer, a);
   uint16_t ib = AddSharedVertex(level, row, column, layer, b);
   uint16_t ic = AddSharedVertex(level, row, column, layer, c);
@@ -329,7 +343,7 @@ void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int ax
   std::vector<float> cutsU = {0.0f}, cutsV = {0.0f};
   auto addCuts = [&](std::vector<float>* cuts, int axis, float start, float span) {
     if (axis != 1) {
-      float first = std::floor((start - kOrigin) / kCellSize) * kCellSize + kOrigin + kCellSize;
+      float first = std::floor((start - level->origin) / kCellSize) * kCellSize + level->origin + kCellSize;
       for (float border = first; border < start + span - 1e-3f; border += kCellSize)
         if (border > start + 1e-3f) cuts->push_back(border - start);
     }
@@ -369,8 +383,9 @@ void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int ax
   }
 }
 
-void BuildPlatforms(LevelBuild* level) {
-  for (const Platform& p : kPlatforms) {
+// A closed box of stone whose top is the platform's.
+void AddPlatformBox(LevelBuild* level, const Platform& p) {
+  {
     const Rect& r = p.area;
     float bottom = p.top - kPlatformDepth;
     float w = r.x1 - r.x0, d = r.z1 - r.z0;
@@ -383,15 +398,19 @@ void BuildPlatforms(LevelBuild* level) {
   }
 }
 
+void BuildPlatforms(LevelBuild* level) {
+  for (const Platform& p : kPlatforms) AddPlatformBox(level, p);
+}
+
 // Hands the blocks to the level writer: header, layer textures, then one
 // block per layer of each cell.
 bool WriteLevel(const std::string& path, LevelBuild* level) {
   LevelSource source;
   source.layerCount = LAYER_COUNT;
-  source.columns = kCells;
-  source.rows = kCells;
-  source.originX = kOrigin;
-  source.originZ = kOrigin;
+  source.columns = (uint16_t)level->cells;
+  source.rows = (uint16_t)level->cells;
+  source.originX = level->origin;
+  source.originZ = level->origin;
   for (int layer = 0; layer < LAYER_COUNT; layer++) source.layerTexture[layer] = (uint8_t)layer;
   source.blocks.resize(level->blocks.size());
   for (size_t i = 0; i < level->blocks.size(); i++) {
@@ -407,16 +426,157 @@ bool WritePicture(const std::string& path, const Picture& picture) {
   return WritePng(path, picture.width, picture.height, picture.rgba.data());
 }
 
+// ---- Acts 2 and 3: flat ground with courses of their own ----
+
+// Flat ground at height 0 over the whole grid, in quads of kStep like act 1's
+// heightfield (so the distance fade is as smooth); layerAt picks each quad's texture.
+void BuildFlatGround(LevelBuild* level, int (*layerAt)(float x, float z)) {
+  const int quads = level->cells * kSubdivisions;
+  const Vec3 up = {0, 1, 0};
+  for (int j = 0; j < quads; j++) {
+    for (int i = 0; i < quads; i++) {
+      float x0 = level->origin + kStep * (float)i, z0 = level->origin + kStep * (float)j;
+      float x1 = x0 + kStep, z1 = z0 + kStep;
+      Vec3 centre = {x0 + kStep * 0.5f, 0, z0 + kStep * 0.5f};
+      Vec3 p[4] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+      VertexNormal v[4];
+      for (int k = 0; k < 4; k++) {
+        float u, w;
+        PlanarUv(p[k], up, &u, &w);
+        v[k] = MakeVertex(p[k], up, u, w);
+      }
+      int layer = layerAt(centre.x, centre.z);
+      // Clockwise from above, split along the same diagonal as act 1's ground.
+      AddLevelTriangle(level, layer, centre, v[0], v[1], v[2]);
+      AddLevelTriangle(level, layer, centre, v[0], v[2], v[3]);
+    }
+  }
+}
+
+// Act 2: a trail of rings winding north from the start over dirt, then a
+// course of springs that throw the player from one platform to the next.
+const int kTrailCells = 20;
+const float kTrailOrigin = -500.0f;
+const float kTrailStartZ = -460.0f;
+
+float TrailX(float z) { return 60.0f * std::sin((z - kTrailStartZ) / 80.0f); }
+
+int TrailLayer(float x, float z) {
+  if (std::fabs(x) < 60 && z < -400) return LAYER_CHECKER;
+  if (z > -440 && z < 120 && std::fabs(x - TrailX(z)) < 14) return LAYER_DIRT;
+  if (x > 120 && x < 180 && z > -240 && z < 40) return LAYER_SAND;
+  return LAYER_GRASS;
+}
+
+const Platform kSpringPlatforms[] = {
+    {{-40, 40, 200, 260}, 40},
+    {{-40, 40, 290, 350}, 90},
+    {{-80, 80, 380, 460}, 150},
+};
+
+// Act 3: a spiral of floating stone steps, each 10 above the last, round a
+// point north of the start, ending at a summit platform above the middle.
+const int kTowerCells = 12;
+const float kTowerOrigin = -300.0f;
+const float kTowerX = 0, kTowerZ = 60, kTowerRadius = 70;
+const int kTowerSteps = 24;
+const float kStepRise = 10.0f, kFirstStep = 8.0f, kStepHalf = 12.0f;
+const Platform kSummit = {{-20, 20, 40, 80}, kFirstStep + kStepRise * kTowerSteps + 2};
+
+int TowerLayer(float x, float z) {
+  if (std::fabs(x) < 50 && z > -200 && z < -100) return LAYER_CHECKER;
+  return LAYER_SAND;
+}
+
+Platform TowerStep(int i) {
+  // A twelfth of a turn a step, starting on the side that faces the start.
+  float a = 0.5235988f * (float)i;
+  float x = kTowerX + kTowerRadius * std::sin(a), z = kTowerZ - kTowerRadius * std::cos(a);
+  return {{x - kStepHalf, x + kStepHalf, z - kStepHalf, z + kStepHalf}, kFirstStep + kStepRise * (float)i};
+}
+
+void AddLayoutObject(LevelLayout* layout, uint8_t kind, float x, float y, float z) {
+  if (layout->objectCount < LAYOUT_OBJECT_LIMIT) layout->objects[layout->objectCount++] = {kind, x, y, z};
+}
+
+void StartLayout(LevelLayout* layout, float x, float y, float z) {
+  SetBuiltInLayout(layout);
+  layout->objectCount = 0;
+  layout->startX = x;
+  layout->startY = y;
+  layout->startZ = z;
+}
+
+bool BakeTrailAct(const std::string& zone) {
+  LevelBuild level;
+  StartLevel(&level, kTrailCells, kTrailOrigin);
+  BuildFlatGround(&level, TrailLayer);
+  for (const Platform& p : kSpringPlatforms) AddPlatformBox(&level, p);
+  if (!WriteLevel(zone + "Act2.lmf", &level)) return false;
+
+  LevelLayout* layout = new LevelLayout();
+  StartLayout(layout, 0, 0, kTrailStartZ);
+  for (float z = -420; z <= 100; z += 16) AddLayoutObject(layout, OBJECT_RING, TrailX(z), 5, z);
+  // Springs on the sands with a column of rings above each.
+  for (float z = -200; z <= 0; z += 100) {
+    AddLayoutObject(layout, OBJECT_SPRING, 150, 1.5f, z);
+    for (float y = 30; y <= 120; y += 30) AddLayoutObject(layout, OBJECT_RING, 150, y, z);
+  }
+  // The course: a spring before each platform throws the player up to it.
+  AddLayoutObject(layout, OBJECT_SPRING, 0, 1.5f, 170);
+  AddLayoutObject(layout, OBJECT_SPRING, 0, kSpringPlatforms[0].top + 1.5f, 250);
+  AddLayoutObject(layout, OBJECT_SPRING, 0, kSpringPlatforms[1].top + 1.5f, 340);
+  for (const Platform& p : kSpringPlatforms)
+    for (float x = -20; x <= 20; x += 20) AddLayoutObject(layout, OBJECT_RING, x, p.top + 6, p.area.z0 + 15);
+  bool written = WriteLevelLayoutFile(layout, (zone + "Act2.ini").c_str());
+  delete layout;
+  return written;
+}
+
+bool BakeTowerAct(const std::string& zone) {
+  LevelBuild level;
+  StartLevel(&level, kTowerCells, kTowerOrigin);
+  BuildFlatGround(&level, TowerLayer);
+  for (int i = 0; i < kTowerSteps; i++) AddPlatformBox(&level, TowerStep(i));
+  AddPlatformBox(&level, kSummit);
+  if (!WriteLevel(zone + "Act3.lmf", &level)) return false;
+
+  LevelLayout* layout = new LevelLayout();
+  StartLayout(layout, 0, 0, -150);
+  for (int i = 0; i < kTowerSteps; i++) {
+    Platform step = TowerStep(i);
+    AddLayoutObject(layout, OBJECT_RING, 0.5f * (step.area.x0 + step.area.x1), step.top + 6,
+                    0.5f * (step.area.z0 + step.area.z1));
+  }
+  // A spring on the summit throws the player high over the whole tower.
+  AddLayoutObject(layout, OBJECT_SPRING, kTowerX, kSummit.top + 1.5f, kTowerZ);
+  // A ring trail from the start to the first step.
+  for (float z = -120; z <= -30; z += 15) AddLayoutObject(layout, OBJECT_RING, 0, 5, z);
+  bool written = WriteLevelLayoutFile(layout, (zone + "Act3.ini").c_str());
+  delete layout;
+  return written;
+}
+
+bool BakeStartLayout(const std::string& zone) {
+  // Act 1 starts exactly as the game does without a layout.
+  LevelLayout* layout = new LevelLayout();
+  SetBuiltInLayout(layout);
+  bool written = WriteLevelLayoutFile(layout, (zone + "Act1.ini").c_str());
+  delete layout;
+  return written;
+}
+
 }  // namespace
 
 bool BakeLevel(const std::string& out) {
   std::string zone = out + "/Data/Levels/TestZone/";
   LevelBuild level;
-  level.blocks.resize((size_t)kCells * kCells * LAYER_COUNT);
-  level.seen.resize(level.blocks.size());
+  StartLevel(&level, kCells, kOrigin);
   BuildGround(&level);
   BuildPlatforms(&level);
   if (!WriteLevel(zone + "Act1.lmf", &level)) return false;
+  level = LevelBuild{};
+  if (!BakeStartLayout(zone) || !BakeTrailAct(zone) || !BakeTowerAct(zone)) return false;
 
   Picture (*textures[LAYER_COUNT])() = {MakeGrassTexture, MakeCheckerTexture, MakeRockTexture,
                                         MakeDirtTexture,  MakeSandTexture,    MakeStoneTexture};

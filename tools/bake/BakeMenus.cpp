@@ -1,7 +1,7 @@
 // The character and zone lists of the title screen. Each line is a run of
 // "^"-ended fields and ends with CR LF; texts use only capitals, digits and
-// spaces, the glyphs the bitmap font has. Every zone plays the one test
-// level, so every zone line names its folder; the acts differ.
+// spaces, the glyphs the bitmap font has. Every zone line names its level's
+// folder and act.
 #include <string>
 
 #include "Bake.h"
@@ -16,28 +16,24 @@ struct ZoneLine {
 };
 
 // The title line first (text only), then headings and their zones: more than
-// the twelve lines the scrolling window shows, so the list scrolls.
+// the twelve lines the scrolling window shows, so the list scrolls. The test
+// zone's three acts, each listed under what it offers.
 const ZoneLine kZones[] = {
     {"SELECT ZONE", "", "", false},
-    {"TEST ZONES", "", "", true},
-    {"TEST ZONE 1", "TestZone", "1", false},
-    {"TEST ZONE 2", "TestZone", "2", false},
-    {"TEST ZONE 3", "TestZone", "3", false},
-    {"SPEED ZONES", "", "", true},
-    {"LONG STRAIGHT", "TestZone", "1", false},
-    {"HILL RUN", "TestZone", "2", false},
-    {"SLOPE DASH", "TestZone", "3", false},
-    {"JUMP ZONES", "", "", true},
-    {"PLATFORMS 1", "TestZone", "1", false},
-    {"PLATFORMS 2", "TestZone", "2", false},
-    {"SPRING JUMP", "TestZone", "3", false},
-    {"RING ZONES", "", "", true},
-    {"RING TRAIL", "TestZone", "1", false},
-    {"RING FIELD", "TestZone", "2", false},
-    {"RING HUNT", "TestZone", "3", false},
-    {"FREE ZONES", "", "", true},
-    {"FREE RUN 1", "TestZone", "1", false},
-    {"FREE RUN 2", "TestZone", "2", false},
+    {"TEST ZONE", "", "", true},
+    {"ACT 1 TEST LEVEL", "TestZone", "1", false},
+    {"ACT 2 RING TRAIL", "TestZone", "2", false},
+    {"ACT 3 STEP TOWER", "TestZone", "3", false},
+    {"SPEED", "", "", true},
+    {"OPEN LEVEL RUN", "TestZone", "1", false},
+    {"RING TRAIL RUN", "TestZone", "2", false},
+    {"RINGS AND SPRINGS", "", "", true},
+    {"SPRING COURSE", "TestZone", "2", false},
+    {"SKY DECK SPRING", "TestZone", "1", false},
+    {"CLIMBING", "", "", true},
+    {"FLOATING STEPS", "TestZone", "3", false},
+    {"MESA AND RAMPS", "TestZone", "1", false},
+    {"SUMMIT SPRING", "TestZone", "3", false},
 };
 
 const char* const kCharacters[] = {"SELECT CHARACTER", "DRAVO"};

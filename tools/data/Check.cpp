@@ -32,6 +32,7 @@
 #include "Commands.h"
 #include "mods/ModAPI.h"
 #include "world/Level.h"
+#include "world/Zone.h"
 
 namespace fs = std::filesystem;
 
@@ -251,6 +252,21 @@ void CheckModelFile(CheckState* state, const std::vector<uint8_t>& bytes, const 
   NoteUnreadTail(&state->report, bytes, false);
 }
 
+// The start of the layout beside the level (the same name, ending in .ini),
+// when there is one; the origin otherwise.
+void FindCheckedStart(const std::string& levelPath) {
+  CheckedStart[0] = CheckedStart[1] = CheckedStart[2] = 0.0f;
+  size_t dot = levelPath.find_last_of('.');
+  if (dot == std::string::npos || levelPath.find('/', dot) != std::string::npos) return;
+  LevelLayout* layout = new LevelLayout();
+  if (ReadLevelLayoutFile(layout, (levelPath.substr(0, dot) + ".ini").c_str())) {
+    CheckedStart[0] = layout->startX;
+    CheckedStart[1] = layout->startY;
+    CheckedStart[2] = layout->startZ;
+  }
+  delete layout;
+}
+
 void CheckLevelFile(CheckState* state, const std::vector<uint8_t>& bytes, const char* loss) {
   if (!ReadLevelModel(&LevelModel, bytes.data(), bytes.size())) {
     ReportRefused(&state->report, loss);
@@ -322,6 +338,7 @@ void CheckFile(CheckState* state, const FoundFile& file, FileKind kind, const ch
   } else if (kind == KIND_MODEL) {
     CheckModelFile(state, bytes, loss);
   } else if (kind == KIND_LEVEL) {
+    FindCheckedStart(file.disk);
     CheckLevelFile(state, bytes, loss);
   } else if (kind == KIND_ANIMATION) {
     CheckAnimationFile(state, bytes, loss, model);
@@ -443,6 +460,22 @@ void WalkModData(const std::string& folder, const std::string& key, std::map<std
   }
 }
 
+// A zone's level or one of its six textures, "Data/Levels/<zone>/Act<act>.lmf"
+// or ".../Lev01.png" to "Lev06.png", which the game loads when the zone list
+// names the zone. path is in lower case when anyCase is set.
+bool IsZoneFile(const std::string& path, bool anyCase) {
+  const std::string levels = anyCase ? "data/levels/" : "Data/Levels/";
+  if (path.compare(0, levels.size(), levels) != 0) return false;
+  size_t slash = path.find('/', levels.size());
+  if (slash == std::string::npos || slash == levels.size() || path.find('/', slash + 1) != std::string::npos)
+    return false;
+  std::string name = path.substr(slash + 1);
+  const std::string act = anyCase ? "act" : "Act", lev = anyCase ? "lev0" : "Lev0";
+  if (name.size() > 7 && name.compare(0, 3, act) == 0 && EndsWith(name, ".lmf")) return true;
+  return name.size() == 9 && name.compare(0, 4, lev) == 0 && name[4] >= '1' && name[4] <= '6' &&
+         EndsWith(name, ".png");
+}
+
 // Notes every file with a data file's name below folder that the game never
 // asks for: a misspelt name or a misplaced folder is the usual cause.
 void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::string& folder, bool anyCase) {
@@ -453,7 +486,7 @@ void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::str
     FileKind kind;
     if (!it->is_regular_file(error) || !FindKindByName(it->path().string(), &kind)) continue;
     std::string gamePath = "Data/" + it->path().lexically_relative(folder).string();
-    bool listed = false;
+    bool listed = IsZoneFile(anyCase ? LowerAscii(gamePath) : gamePath, anyCase);
     for (const GameFile& file : kGameFiles) {
       listed |= anyCase ? LowerAscii(gamePath) == LowerAscii(file.path) : gamePath == file.path;
     }

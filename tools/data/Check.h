@@ -40,6 +40,9 @@ enum { FAULT_GROUP_SHOWN = 8 };
 bool CountGroupFault(CheckReport* report, FaultGroup* group);
 void EndFaultGroup(CheckReport* report, const FaultGroup* group);
 
+// Where the player starts in the level checked: the origin, or the start of
+// the layout file beside it (Act1.lmf's Act1.ini).
+extern float CheckedStart[3];
 // The level now in LevelModel and LCollision (read by ReadLevelModel): cells
 // and triangles, faces, cracks and the start point.
 void CheckLevelGeometry(CheckReport* report);

@@ -26,6 +26,8 @@
 #include "world/Collision.h"
 #include "world/Level.h"
 
+float CheckedStart[3] = {0.0f, 0.0f, 0.0f};
+
 namespace {
 
 const float kCellSlack = 1e-3f;     // rounding a cut corner may stray past its border
@@ -36,8 +38,7 @@ const float kCrackReach = 0.5f;     // a crack is narrower than twice this
 const float kCrackDrop = 1.0f;      // and drops more than this below the ground beside it
 const float kBorderOffsets[] = {-0.1f, -0.01f, 0.01f, 0.1f};  // extra rays across cell borders
 const int kWalkDepth = 8;           // surfaces followed down one ray
-// Where the player starts, and how far above its feet the floor test looks.
-const float kStartX = 0.0f, kStartZ = 0.0f;
+// How far above its feet the floor test looks.
 const float kStartLook = 0.75f * 3.5f;
 
 // A surface met by a vertical ray.
@@ -391,26 +392,27 @@ void CheckLattice(CheckReport* report, const LevelScan* scan) {
   ReportCracks(report, cracks);
 }
 
-// The player starts at the start point, standing at y 0, and falls from there
+// The player starts at the start point (CheckedStart) and falls from there
 // onto whatever the game's floor test finds below.
 void CheckStartPoint(CheckReport* report, const LevelScan* scan) {
   const LMF* level = scan->level;
+  const float startX = CheckedStart[0], startY = CheckedStart[1], startZ = CheckedStart[2];
   const float x1 = CellX(level, level->columns), z1 = CellZ(level, level->rows);
-  if (!(kStartX >= level->originX && kStartX <= x1 && kStartZ >= level->originZ && kStartZ <= z1)) {
+  if (!(startX >= level->originX && startX <= x1 && startZ >= level->originZ && startZ <= z1)) {
     ReportFault(report, "the start point (x %g, z %g) lies outside the level's grid (x %g to %g, z %g to %g), so the "
-                "player starts with no ground under it and falls out of the level", kStartX, kStartZ,
+                "player starts with no ground under it and falls out of the level", startX, startZ,
                 level->originX, x1, level->originZ, z1);
     return;
   }
-  float x = kStartX, y = kStartLook, z = kStartZ;
-  if (ObjectFloorCollision(&x, &y, &z, 0.0f, -(kStartLook - scan->minY + 10.0f), 0.0f)) return;
-  const float above = FindTop(scan, kStartX, kStartZ);
+  float x = startX, y = startY + kStartLook, z = startZ;
+  if (ObjectFloorCollision(&x, &y, &z, 0.0f, -(startY + kStartLook - scan->minY + 10.0f), 0.0f)) return;
+  const float above = FindTop(scan, startX, startZ);
   char hint[128] = "";
   if (!std::isnan(above)) {
     std::snprintf(hint, sizeof hint, " (the ground there is at y %g, above the player, who starts under it)", above);
   }
-  ReportFault(report, "no ground under the start point (x %g, z %g)%s: the player starts at y 0 and falls out of the "
-              "level, over and over", kStartX, kStartZ, hint);
+  ReportFault(report, "no ground under the start point (x %g, z %g)%s: the player starts at y %g and falls out of the "
+              "level, over and over", startX, startZ, hint, startY);
 }
 
 // One way of reading a block's counts: as written, or 65,536 times k more.

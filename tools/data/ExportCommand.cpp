@@ -10,6 +10,7 @@
 #include "GameFiles.h"
 #include "Gltf.h"
 #include "LevelImport.h"
+#include "LevelPlacements.h"
 #include "Wording.h"
 
 namespace {
@@ -116,6 +117,15 @@ int ExportLevel(const std::string& path, const std::string& outPath) {
   for (const LevelMeshSource& block : level.blocks) triangles += block.indices.size() / 3;
   tinygltf::Model gltf;
   ExportLevelToGltf(level, GetStem(path), pictures, &gltf);
+  // The act's layout beside the level comes along as empties.
+  const std::string layoutPath = GetLayoutPathOf(path);
+  LevelLayout* layout = new LevelLayout();
+  if (ReadLevelLayoutFile(layout, layoutPath.c_str())) {
+    AddLevelPlacements(*layout, &gltf);
+    std::printf("  placements from %s: the start and %d rings and springs as empties\n", layoutPath.c_str(),
+                layout->objectCount);
+  }
+  delete layout;
   std::printf("%s: %d x %d cells, %d layers, %s triangles\n", path.c_str(), level.columns, level.rows, level.layerCount,
               FormatCount(triangles).c_str());
   if (!found.empty()) std::printf("  pictures: %s\n", found.c_str());

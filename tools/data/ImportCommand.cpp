@@ -10,8 +10,10 @@
 #include "GltfScene.h"
 #include "LevelCut.h"
 #include "LevelImport.h"
+#include "LevelPlacements.h"
 #include "ModelImport.h"
 #include "Wording.h"
+#include "world/Object.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const char kUsage[] =
     "                                   [--rate KEYS] [--speed [NAME=]S,...] [--loop [NAME=]K,...]\n"
     "  level: textures are written beside OUT as Lev01.png to Lev06.png. --origin puts the\n"
     "    grid's low corner at Blender's X Y (default: the bounds, down to a multiple of 50).\n"
+    "    Empties named Start, Ring... and Spring... are written beside OUT as its layout\n"
+    "    (Act1.lmf: Act1.ini).\n"
     "  model: its picture, if any, is written beside OUT as a PNG of the same name.\n"
     "  animation: the armature and its animations; --model also writes the model it poses.\n"
     "    --map picks animations by name for numbers 0-9 (default: a number leading each\n"
@@ -30,11 +34,12 @@ const char kUsage[] =
     "    --loop (the key frame to return to) for all or by name or number.\n"
     "  --crease: meshes without normals get smooth ones across edges below this angle (30).\n";
 
-// The game starts the player at the world's origin: look straight down there.
-bool HasGroundAtStart(const LevelSource& level) {
+// The player starts at the start point (the world's origin without a layout):
+// look straight down there.
+bool HasGroundAtStart(const LevelSource& level, float x, float z) {
   LevelGrid grid = {level.originX, level.originZ, level.columns, level.rows};
-  int column = int(std::floor((0.0 - grid.originX) / LEVEL_CELL_SIZE));
-  int row = int(std::floor((0.0 - grid.originZ) / LEVEL_CELL_SIZE));
+  int column = int(std::floor((x - grid.originX) / LEVEL_CELL_SIZE));
+  int row = int(std::floor((z - grid.originZ) / LEVEL_CELL_SIZE));
   if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return false;
   for (int layer = 0; layer < level.layerCount; ++layer) {
     const LevelMeshSource& block = level.blocks[GetLevelBlockIndex(&level, row, column, layer)];
@@ -42,10 +47,10 @@ bool HasGroundAtStart(const LevelSource& level) {
       const VertexNormal& a = block.vertices[block.indices[t]];
       const VertexNormal& b = block.vertices[block.indices[t + 1]];
       const VertexNormal& c = block.vertices[block.indices[t + 2]];
-      // The sides of (0, 0) seen from above, from each edge.
-      double s0 = double(b.x - a.x) * (0 - a.z) - double(b.z - a.z) * (0 - a.x);
-      double s1 = double(c.x - b.x) * (0 - b.z) - double(c.z - b.z) * (0 - b.x);
-      double s2 = double(a.x - c.x) * (0 - c.z) - double(a.z - c.z) * (0 - c.x);
+      // The sides of (x, z) seen from above, from each edge.
+      double s0 = double(b.x - a.x) * (z - a.z) - double(b.z - a.z) * (x - a.x);
+      double s1 = double(c.x - b.x) * (z - b.z) - double(c.z - b.z) * (x - b.x);
+      double s2 = double(a.x - c.x) * (z - c.z) - double(a.z - c.z) * (x - c.x);
       if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
     }
   }
@@ -114,16 +119,46 @@ int ImportLevel(const tinygltf::Model& gltf, const std::string& inPath, const st
   std::string error;
   if (!ConvertGltfLevel(gltf, options, &level, &error)) return ReportError(inPath + ": " + error);
   for (const std::string& note : level.notes) ReportNote(note);
-  if (!HasGroundAtStart(level.level))
-    ReportNote("nothing lies under the start point (Blender's X 0, Y 0): the player would fall at once");
-  if (!WriteLevelImport(level, outPath, &error)) return ReportError(error);
+  // The empties Start, Ring... and Spring... become the act's layout beside
+  // the level; a layout already there keeps its camera.
+  const std::string layoutPath = GetLayoutPathOf(outPath);
+  LevelLayout* layout = new LevelLayout();
+  ReadLevelLayoutFile(layout, layoutPath.c_str());
+  bool placed = false;
+  std::vector<std::string> notes;
+  if (!CollectLevelPlacements(gltf, layout, &placed, &notes, &error)) {
+    delete layout;
+    return ReportError(inPath + ": " + error);
+  }
+  for (const std::string& note : notes) ReportNote(note);
+  if (!HasGroundAtStart(level.level, layout->startX, layout->startZ)) {
+    ReportNote("nothing lies under the start point (Blender's X " + FormatNumber(layout->startX) + ", Y " +
+               FormatNumber(layout->startZ) + "): the player would fall at once");
+  }
+  if (!WriteLevelImport(level, outPath, &error)) {
+    delete layout;
+    return ReportError(error);
+  }
   std::printf("wrote %s: %d x %d cells from x %s, y %s (Blender's axes), %d layers, %s triangles\n", outPath.c_str(),
               level.level.columns, level.level.rows, FormatNumber(level.level.originX).c_str(),
               FormatNumber(level.level.originZ).c_str(), level.level.layerCount,
               FormatCount(level.levelTriangles).c_str());
   for (const LevelPicture& picture : level.pictures)
     std::printf("wrote %sLev0%d.png from %s\n", GetFolderOf(outPath).c_str(), picture.number + 1, picture.name.c_str());
-  return 0;
+  int status = 0;
+  if (placed) {
+    int rings = 0;
+    for (int i = 0; i < layout->objectCount; ++i) rings += layout->objects[i].kind == OBJECT_RING;
+    if (WriteLevelLayoutFile(layout, layoutPath.c_str())) {
+      std::printf("wrote %s: the start at x %s, y %s, z %s, %d rings, %d springs\n", layoutPath.c_str(),
+                  FormatNumber(layout->startX).c_str(), FormatNumber(layout->startY).c_str(),
+                  FormatNumber(layout->startZ).c_str(), rings, layout->objectCount - rings);
+    } else {
+      status = ReportError(layoutPath + ": the layout could not be written");
+    }
+  }
+  delete layout;
+  return status;
 }
 
 int ImportModel(const tinygltf::Model& gltf, const std::string& inPath, const std::string& outPath,
