@@ -13,9 +13,7 @@ const int kQuads = 12;  // 12 x 12 quads: 288 triangles a cell
 const int kPositions = 256;
 
 // Rolling ground so the tree has real depth in y as well.
-float GroundHeight(float x, float z) {
-  return 3.0f * std::sin(x * 0.13f) + 2.0f * std::cos(z * 0.21f) + 0.05f * x;
-}
+float GroundHeight(float x, float z) { return 3.0f * std::sin(x * 0.13f) + 2.0f * std::cos(z * 0.21f) + 0.05f * x; }
 
 CollisionModel3D* BuildCell(float x0, float z0) {
   CollisionModel3D* model = newCollisionModel3D(false);

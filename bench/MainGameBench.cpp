@@ -5,9 +5,9 @@
 // vsync) with the frame rate, the triangles the GL was given and the level's
 // share of them. process_cpu_ms is the CPU time of every thread per frame;
 // bench/frames compares the same for the real game with a floor program.
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -113,8 +113,7 @@ struct TriangleSampler {
   PFNGLGENQUERIESPROC genQueries = (PFNGLGENQUERIESPROC)SDL_GL_GetProcAddress("glGenQueries");
   PFNGLBEGINQUERYPROC beginQuery = (PFNGLBEGINQUERYPROC)SDL_GL_GetProcAddress("glBeginQuery");
   PFNGLENDQUERYPROC endQuery = (PFNGLENDQUERYPROC)SDL_GL_GetProcAddress("glEndQuery");
-  PFNGLGETQUERYOBJECTUIVPROC getResult =
-      (PFNGLGETQUERYOBJECTUIVPROC)SDL_GL_GetProcAddress("glGetQueryObjectuiv");
+  PFNGLGETQUERYOBJECTUIVPROC getResult = (PFNGLGETQUERYOBJECTUIVPROC)SDL_GL_GetProcAddress("glGetQueryObjectuiv");
   GLuint query = 0;
   bool pending = false;
   double total = 0;

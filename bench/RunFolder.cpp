@@ -1,8 +1,8 @@
 #include "RunFolder.h"
 
+#include <unistd.h>
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 bool EnterRunFolder() {
   char exe[PATH_MAX];

@@ -46,9 +46,7 @@ void MakeEntry(char op, const std::string& path, const std::string& payload) {
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ignored);
   switch (op) {
-    case 'D':
-      fs::create_directories(target, ignored);
-      break;
+    case 'D': fs::create_directories(target, ignored); break;
     case 'F': {
       std::string text = payload;
       for (char& c : text)
@@ -59,9 +57,7 @@ void MakeEntry(char op, const std::string& path, const std::string& payload) {
     case 'L':
       if (payload == "/dev/zero" || IsInsidePath(payload)) fs::create_symlink(payload, target, ignored);
       break;
-    case 'P':
-      mkfifo(path.c_str(), 0644);
-      break;
+    case 'P': mkfifo(path.c_str(), 0644); break;
   }
 }
 
@@ -102,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SaveMods();
   modList.clear();
   std::error_code ignored;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".", ignored))
-    fs::remove_all(entry.path(), ignored);
+  for (const fs::directory_entry& entry : fs::directory_iterator(".", ignored)) fs::remove_all(entry.path(), ignored);
   return 0;
 }

@@ -124,8 +124,10 @@ void WriteResults(double cpu, double wall) {
   double median = Percentile(Timer.lateness, Timer.latenessCount, 0.5);
   double p90 = Percentile(Timer.lateness, Timer.latenessCount, 0.9);
   double worst = Timer.latenessCount ? *std::max_element(Timer.lateness, Timer.lateness + Timer.latenessCount) : 0;
-  fprintf(out, "frames=%ld cpu_s=%.6f wall_s=%.6f first_picture_s=%.6f late_median_us=%.1f late_p90_us=%.1f late_max_us=%.1f\n",
-          Timer.frames, cpu, wall, Timer.firstPicture, median * 1e6, p90 * 1e6, worst * 1e6);
+  fprintf(
+      out,
+      "frames=%ld cpu_s=%.6f wall_s=%.6f first_picture_s=%.6f late_median_us=%.1f late_p90_us=%.1f late_max_us=%.1f\n",
+      Timer.frames, cpu, wall, Timer.firstPicture, median * 1e6, p90 * 1e6, worst * 1e6);
   fclose(out);
 }
 

@@ -56,8 +56,8 @@ VertexNormal Vertex(float x, float y, float z, float nx, float ny, float nz) {
 
 void MakeModelSeeds() {
   std::string folder = MakeFolder("ModelFuzz");
-  VertexNormal quad[4] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0),
-                          Vertex(0, 0, 1, 0, 1, 0), Vertex(1, 0, 1, 0, 1, 0)};
+  VertexNormal quad[4] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0), Vertex(0, 0, 1, 0, 1, 0),
+                          Vertex(1, 0, 1, 0, 1, 0)};
   uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
   const TMF models[3] = {
       {nullptr, 0, nullptr, 0},  // the empty model
@@ -128,8 +128,7 @@ void MakeAnimationSeeds() {
                 AnimationNodeSource{"Arm", {-1.5f, 2.0f, 0.25f}, {3, 4}, {-1, 1, 360, 0, 0, 0}},
                 AnimationNodeSource{"", {}, {}, {}}};
   full.skinList = {SKIN_CHAIN_MODE, 1, 0, SKIN_SINGLE_MODE, 0, 2};
-  full.animations = {AnimationEntrySource{"Walk", 24, 1, {0, 1, 1, 0}},
-                     AnimationEntrySource{"Stand", 240, 0, {1}}};
+  full.animations = {AnimationEntrySource{"Walk", 24, 1, {0, 1, 1, 0}}, AnimationEntrySource{"Stand", 240, 0, {1}}};
 
   AnimationSource single;
   single.keyFrameCount = 1;
@@ -189,7 +188,7 @@ void MakeGltfSeeds() {
   const uint8_t pixels[4 * 3] = {200, 80, 40, 40, 200, 80, 80, 40, 200, 250, 250, 250};
   stbi_write_png_to_func(AppendBytes, &png, 2, 2, 3, pixels, 6);
 
-  VertexNormal vertices[6] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0), Vertex(0, 0, 1, 0, 1, 0),
+  VertexNormal vertices[6] = {Vertex(0, 0, 0, 0, 1, 0), Vertex(1, 0, 0, 0, 1, 0),  Vertex(0, 0, 1, 0, 1, 0),
                               Vertex(1, 0, 1, 0, 1, 0), Vertex(0, 2, 0, 0, 0, -1), Vertex(1, 2, 0, 0, 0, -1)};
   uint16_t indices[9] = {0, 2, 1, 1, 2, 3, 0, 1, 4};
   TMF model = {vertices, 6, indices, 9};

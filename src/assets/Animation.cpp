@@ -74,15 +74,19 @@ bool CheckSkinList(const uint8_t* list, int length, size_t listAt) {
       chainMode = b == SKIN_CHAIN_MODE;
       openRun = -1;
     } else if (b >= ANIMATION_NODE_LIMIT) {
-      return RefuseLoad(listAt + i, "skin-list byte %d names node %d; nodes are numbered 0 to %d (254 and 255 switch "
-                        "between chain and single mode)", i, b, ANIMATION_NODE_LIMIT - 1);
+      return RefuseLoad(listAt + i,
+                        "skin-list byte %d names node %d; nodes are numbered 0 to %d (254 and 255 switch "
+                        "between chain and single mode)",
+                        i, b, ANIMATION_NODE_LIMIT - 1);
     } else if (chainMode && openRun < 0) {
       openRun = i;
     }
   }
   if (openRun >= 0) {
-    return RefuseLoad(listAt + openRun, "the skin list ends inside the chain run that starts at its byte %d: end "
-                      "every chain run with 254 or 255", openRun);
+    return RefuseLoad(listAt + openRun,
+                      "the skin list ends inside the chain run that starts at its byte %d: end "
+                      "every chain run with 254 or 255",
+                      openRun);
   }
   return true;
 }
@@ -106,8 +110,10 @@ bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a) {
                       entry->frameCount, ANIMATION_FRAME_LIMIT);
   }
   if (entry->loopFrame > entry->frameCount) {
-    return RefuseLoad(fieldsAt + 1, "animation %d: the loop frame %d lies beyond its %d frame-list entries (it may "
-                      "be at most the frame count)", a, entry->loopFrame, entry->frameCount);
+    return RefuseLoad(fieldsAt + 1,
+                      "animation %d: the loop frame %d lies beyond its %d frame-list entries (it may "
+                      "be at most the frame count)",
+                      a, entry->loopFrame, entry->frameCount);
   }
   for (int i = 0; i < entry->frameCount; ++i) {
     const size_t entryAt = cursor->position;
@@ -116,8 +122,10 @@ bool ReadAnimationEntry(ByteCursor* cursor, AnimationEntry* entry, int a) {
                         entry->frameCount);
     }
     if (entry->frames[i] >= ANIMATION_KEYFRAME_LIMIT) {
-      return RefuseLoad(entryAt, "animation %d: frame-list entry %d names key frame %d, but key frames are numbered "
-                        "0 to %d", a, i, entry->frames[i], ANIMATION_KEYFRAME_LIMIT - 1);
+      return RefuseLoad(entryAt,
+                        "animation %d: frame-list entry %d names key frame %d, but key frames are numbered "
+                        "0 to %d",
+                        a, i, entry->frames[i], ANIMATION_KEYFRAME_LIMIT - 1);
     }
   }
   return true;
@@ -155,8 +163,7 @@ bool ReadAnimationRecord(ByteCursor* cursor, Animator* animator) {
   uint8_t animationCount;
   if (!ReadU8(cursor, &animationCount)) return RefuseLoad(countAt, "the file ends before the animation count");
   if (animationCount > ANIMATION_LIMIT) {
-    return RefuseLoad(countAt, "%d animations, but an animation file has at most %d", animationCount,
-                      ANIMATION_LIMIT);
+    return RefuseLoad(countAt, "%d animations, but an animation file has at most %d", animationCount, ANIMATION_LIMIT);
   }
   for (int a = 0; a < animationCount; ++a) {
     if (!ReadAnimationEntry(cursor, &animator->animations[a], a)) return false;

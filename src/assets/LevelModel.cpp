@@ -66,8 +66,8 @@ bool ReadLevelHeader(ByteCursor* cursor, LevelHeader* header) {
 bool CheckMeshBlock(ByteCursor* cursor, const LevelHeader* header, int block) {
   const int cell = block / header->layerCount;
   char where[64];
-  std::snprintf(where, sizeof where, "cell row %d, column %d, layer %d", cell / header->columns,
-                cell % header->columns, block % header->layerCount);
+  std::snprintf(where, sizeof where, "cell row %d, column %d, layer %d", cell / header->columns, cell % header->columns,
+                block % header->layerCount);
   const size_t at = cursor->position;
   uint16_t vertexCount, indexCount;
   if (!ReadU16(cursor, &vertexCount)) return RefuseLoad(at, "%s: the file ends before the block's vertex count", where);
@@ -201,9 +201,11 @@ bool ReadLevelModel(LMF* level, const uint8_t* data, size_t length) {
   const int cellCount = header.rows * header.columns;
   // Every block is at least 4 bytes, which bounds the walk below by the file.
   if (!CheckCursorRemaining(&cursor, size_t(cellCount) * header.layerCount * 4)) {
-    return RefuseLoad(blocksStart, "%d by %d cells of %d layers need at least %zu bytes of blocks (4 a block), but "
-                      "only %zu follow", header.columns, header.rows, header.layerCount,
-                      size_t(cellCount) * header.layerCount * 4, GetCursorRemaining(&cursor));
+    return RefuseLoad(blocksStart,
+                      "%d by %d cells of %d layers need at least %zu bytes of blocks (4 a block), but "
+                      "only %zu follow",
+                      header.columns, header.rows, header.layerCount, size_t(cellCount) * header.layerCount * 4,
+                      GetCursorRemaining(&cursor));
   }
   for (int b = 0; b < cellCount * header.layerCount; ++b) {
     if (!CheckMeshBlock(&cursor, &header, b)) return false;

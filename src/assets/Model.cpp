@@ -24,9 +24,10 @@ bool ReadModel(TMF* model, const uint8_t* data, size_t length) {
   uint16_t vertexCount;
   if (!ReadU16(&cursor, &vertexCount)) return RefuseLoad(0, "the file ends before its vertex count");
   if (!CheckCursorRemaining(&cursor, size_t(vertexCount) * 32 + 2)) {
-    return RefuseLoad(0, "the vertex count says %d vertices (32 bytes each), which with the index count need %zu "
-                      "bytes, but only %zu follow", vertexCount, size_t(vertexCount) * 32 + 2,
-                      GetCursorRemaining(&cursor));
+    return RefuseLoad(0,
+                      "the vertex count says %d vertices (32 bytes each), which with the index count need %zu "
+                      "bytes, but only %zu follow",
+                      vertexCount, size_t(vertexCount) * 32 + 2, GetCursorRemaining(&cursor));
   }
   VertexNormal* vertices = new VertexNormal[vertexCount + 1]();
   for (int i = 0; i < vertexCount; ++i) ReadVertexNormal(&cursor, &vertices[i]);

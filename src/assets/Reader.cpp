@@ -18,13 +18,9 @@ void InitCursor(ByteCursor* cursor, const uint8_t* data, size_t length) {
   cursor->failed = false;
 }
 
-size_t GetCursorRemaining(const ByteCursor* cursor) {
-  return cursor->failed ? 0 : cursor->length - cursor->position;
-}
+size_t GetCursorRemaining(const ByteCursor* cursor) { return cursor->failed ? 0 : cursor->length - cursor->position; }
 
-bool CheckCursorRemaining(const ByteCursor* cursor, size_t count) {
-  return GetCursorRemaining(cursor) >= count;
-}
+bool CheckCursorRemaining(const ByteCursor* cursor, size_t count) { return GetCursorRemaining(cursor) >= count; }
 
 // Claims count bytes, or fails the cursor for good when fewer remain.
 static const uint8_t* TakeBytes(ByteCursor* cursor, size_t count) {

@@ -137,7 +137,7 @@ bool ReadTexture(const uint8_t* data, size_t length, int* width, int* height);
 struct TMF {
   VertexNormal* vertices;  // room for vertexCount + 1
   uint16_t vertexCount;
-  uint16_t* indices;       // room for indexCount + 2
+  uint16_t* indices;  // room for indexCount + 2
   uint16_t indexCount;
 };
 
@@ -168,7 +168,7 @@ struct LCellMesh {
   VertexColour* vertices;  // room for vertexCount + 1
   float* shade;            // vertexCount brightness values, 0.25 to 1.0
   uint16_t vertexCount;
-  uint16_t* indices;       // indexCount entries, three per triangle
+  uint16_t* indices;  // indexCount entries, three per triangle
   uint16_t indexCount;
 };
 
@@ -177,12 +177,12 @@ struct LMF {
   uint8_t layerCount;
   uint8_t spare;
   uint8_t layerTexture[LEVEL_LAYER_LIMIT];  // index into LevelTexture per layer
-  uint16_t columns;  // cells along x
-  uint16_t rows;     // cells along z
-  float originX;     // world x of the grid's low corner
-  float originZ;     // world z of the grid's low corner
-  LCellMesh*** cells;  // cells[layer][row][column]
-  float lowestY;       // least y of any vertex, found while loading; 0 for a level without any
+  uint16_t columns;                         // cells along x
+  uint16_t rows;                            // cells along z
+  float originX;                            // world x of the grid's low corner
+  float originZ;                            // world z of the grid's low corner
+  LCellMesh*** cells;                       // cells[layer][row][column]
+  float lowestY;                            // least y of any vertex, found while loading; 0 for a level without any
 };
 
 // The collision grid: LCollision[row][column] holds every triangle of that
@@ -205,7 +205,7 @@ void ReleaseLevelModel(LMF* level);
 // ---- Animation (.ani) ------------------------------------------------------------
 
 enum {
-  ANIMATION_NODE_LIMIT = 36,      // bones per animator
+  ANIMATION_NODE_LIMIT = 36,       // bones per animator
   ANIMATION_KEYFRAME_LIMIT = 100,  // key frames per bone
   ANIMATION_LIMIT = 10,            // animations per animator
   ANIMATION_FRAME_LIMIT = 128,     // frame-list entries per animation
@@ -228,8 +228,8 @@ struct AnimationEntry {
   uint8_t frameCount;
   uint8_t spare;
   uint16_t frames[ANIMATION_FRAME_LIMIT];  // key-frame numbers
-  uint8_t loopFrame;  // position in frames that playback returns to
-  uint8_t speed;      // added to frameTimer each frame; 240 per key frame
+  uint8_t loopFrame;                       // position in frames that playback returns to
+  uint8_t speed;                           // added to frameTimer each frame; 240 per key frame
 };
 
 // A skinned model's animation set and its playback state.
@@ -238,11 +238,11 @@ struct Animator {
   AnimationEntry animations[ANIMATION_LIMIT];
   uint8_t* skinList;  // skinning order, owned
   uint16_t skinListLength;
-  uint8_t animation;       // playing now
-  uint8_t nextAnimation;   // blending to (equal to animation when none)
-  uint16_t frame;          // position in animation's frame list
-  uint16_t nextFrame;      // position in nextAnimation's frame list
-  uint16_t frameTimer;     // 0..239 from frame to nextFrame
+  uint8_t animation;      // playing now
+  uint8_t nextAnimation;  // blending to (equal to animation when none)
+  uint16_t frame;         // position in animation's frame list
+  uint16_t nextFrame;     // position in nextAnimation's frame list
+  uint16_t frameTimer;    // 0..239 from frame to nextFrame
 };
 
 // Loads the .ani file into animator, replacing its whole contents. A missing,

@@ -54,10 +54,10 @@ class ColDetModel;
 
 // A piece of the shared triangle store; freed when no model keeps triangles there.
 struct TriangleChunk {
-  float* floats;    // room for capacity floats
+  float* floats;  // room for capacity floats
   size_t capacity;
   size_t used;
-  int models;       // models whose triangles lie here
+  int models;  // models whose triangles lie here
 };
 
 const size_t CHUNK_FLOATS = (4 << 20) / sizeof(float);  // 4 MiB: two huge pages
@@ -116,9 +116,9 @@ class RaySearch : public btTriangleRaycastCallback {
   btScalar reportHit(const btVector3& normal, btScalar fraction, int partId, int triangleIndex) override;
 
   const ColDetModel* model;
-  double start[3];      // point at the segment's start
-  double dir[3];        // step per unit of s, pointing from start to end
-  double sLow, sHigh;   // accepted range of s, margins included
+  double start[3];     // point at the segment's start
+  double dir[3];       // step per unit of s, pointing from start to end
+  double sLow, sHigh;  // accepted range of s, margins included
   bool closest;
   bool found = false;
   double bestS = 0.0;
@@ -139,8 +139,7 @@ class ColDetModel : public CollisionModel3D {
   }
   void addTriangle(const float* v1, const float* v2, const float* v3) override;
   void finalize() override;
-  bool rayCollision(const float origin[3], const float direction[3], bool closest, float segmin,
-                    float segmax) override;
+  bool rayCollision(const float origin[3], const float direction[3], bool closest, float segmin, float segmax) override;
   bool getCollisionPoint(float point[3], bool modelCoordinates) const override;
   bool getCollidingTriangles(float t1[9], float t2[9], bool modelCoordinates) const override;
 
@@ -165,12 +164,12 @@ class ColDetModel : public CollisionModel3D {
   void MoveToStore();
   void LeaveStore();
 
-  int* indices = nullptr;  // 0, 1, 2, ... for the tree: no vertex sharing, no duplicate search
+  int* indices = nullptr;                      // 0, 1, 2, ... for the tree: no vertex sharing, no duplicate search
   btTriangleIndexVertexArray* mesh = nullptr;  // must outlive shape
   btBvhTriangleMeshShape* shape = nullptr;
   float boxMin[3] = {0, 0, 0};
   float boxMax[3] = {0, 0, 0};
-  double margin = 0.0;  // world units
+  double margin = 0.0;    // world units
   bool measured = false;  // box and margin hold for the triangles added so far
 
   bool hasHit = false;
@@ -186,8 +185,7 @@ bool RaySearch::AcceptTriangle(int index, bool checkEdges) {
   double a[3] = {t[0], t[1], t[2]};
   double e1[3] = {t[3] - a[0], t[4] - a[1], t[5] - a[2]};
   double e2[3] = {t[6] - a[0], t[7] - a[1], t[8] - a[2]};
-  double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                 e1[0] * e2[1] - e1[1] * e2[0]};
+  double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
   double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
   double nd = n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2];
   if (nn == 0.0 || nd == 0.0) return false;  // degenerate, or the ray runs along the plane
@@ -295,13 +293,13 @@ void ColDetModel::LeaveStore() {
 void ColDetModel::BuildTree() {
   indices = new int[3 * (size_t)triangleCount];
   for (int i = 0; i < 3 * triangleCount; i++) indices[i] = i;
-  mesh = new btTriangleIndexVertexArray(triangleCount, indices, 3 * sizeof(int), 3 * triangleCount,
-                                        vertices, 3 * sizeof(float));
+  mesh = new btTriangleIndexVertexArray(triangleCount, indices, 3 * sizeof(int), 3 * triangleCount, vertices,
+                                        3 * sizeof(float));
   shape = new btBvhTriangleMeshShape(mesh, true);
 }
 
-bool ColDetModel::rayCollision(const float origin[3], const float direction[3], bool closest,
-                               float segmin, float segmax) {
+bool ColDetModel::rayCollision(const float origin[3], const float direction[3], bool closest, float segmin,
+                               float segmax) {
   hasHit = false;
   if (triangleCount == 0) return false;
   finalize();

@@ -34,8 +34,8 @@ class CollisionModel3D {
   // the segment's start is kept, otherwise any hit. Both faces count. A plane
   // met exactly at either end of the segment is hit, and so is a shared edge
   // or vertex. A model without triangles never hits.
-  virtual bool rayCollision(const float origin[3], const float direction[3], bool closest = false,
-                            float segmin = 0.0f, float segmax = 3.4e+38F) = 0;
+  virtual bool rayCollision(const float origin[3], const float direction[3], bool closest = false, float segmin = 0.0f,
+                            float segmax = 3.4e+38F) = 0;
   // The last hit point; false (and nothing written) after a miss.
   virtual bool getCollisionPoint(float point[3], bool modelCoordinates = true) const = 0;
   // The last hit triangle's three vertices, in the order they were added;

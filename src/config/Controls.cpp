@@ -17,10 +17,23 @@ const char* const ButtonSettingNames[INPUT_BUTTON_COUNT] = {
 };
 
 const char* const PadSettingNames[PAD_CONTROL_COUNT] = {
-    "PadA",           "PadB",           "PadX",         "PadY",          "PadBack",
-    "PadGuide",       "PadStart",       "PadLeftStick", "PadRightStick", "PadLeftShoulder",
-    "PadRightShoulder", "PadDPadUp",    "PadDPadDown",  "PadDPadLeft",   "PadDPadRight",
-    "PadLeftTrigger", "PadRightTrigger",
+    "PadA",
+    "PadB",
+    "PadX",
+    "PadY",
+    "PadBack",
+    "PadGuide",
+    "PadStart",
+    "PadLeftStick",
+    "PadRightStick",
+    "PadLeftShoulder",
+    "PadRightShoulder",
+    "PadDPadUp",
+    "PadDPadDown",
+    "PadDPadLeft",
+    "PadDPadRight",
+    "PadLeftTrigger",
+    "PadRightTrigger",
 };
 
 static const char CONTROLS_SECTION[] = "Controls";

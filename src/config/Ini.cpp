@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "config/RegularFile.h"
 
@@ -51,8 +51,7 @@ const char BLANKS[] = " \t\n\v\f\r";
 // "[%[^][]]": a '[' in the first column and at least one character before
 // the next ']' or '['; what follows the name does not matter.
 bool MatchHeader(const char* text, const char** name, size_t* length) {
-  if (text[0] != '[')
-    return false;
+  if (text[0] != '[') return false;
   *length = strcspn(text + 1, "[]");
   *name = text + 1;
   return *length > 0;
@@ -64,15 +63,13 @@ bool MatchHeader(const char* text, const char** name, size_t* length) {
 // after the '=' (second pattern); it must not be empty.
 bool MatchEntry(const char* text, size_t* keyLength, const char** value, size_t* valueLength) {
   *keyLength = strcspn(text, ";=");
-  if (*keyLength == 0 || text[*keyLength] != '=')
-    return false;
+  if (*keyLength == 0 || text[*keyLength] != '=') return false;
   const char* after = text + *keyLength + 1;
   const char* skipped = after + strspn(after, BLANKS);
   for (const char* start : {skipped, after}) {
     *value = start;
     *valueLength = strcspn(start, "\t\r\n");
-    if (*valueLength > 0)
-      return true;
+    if (*valueLength > 0) return true;
   }
   return false;
 }
@@ -93,8 +90,7 @@ struct LineReader {
   bool sectionCut = false;
 
   void ReadLine(const char* text, std::vector<IniParser::ConfigItem>& items) {
-    if (text[0] == '#')
-      return;
+    if (text[0] == '#') return;
     const char* name;
     size_t length;
     if (MatchHeader(text, &name, &length)) {
@@ -120,8 +116,7 @@ struct LineReader {
 IniParser::IniParser(const char* path) {
   // Only a regular file is read: a FIFO would block and a device never end.
   FILE* file = OpenRegularFile(path);
-  if (!file)
-    return;
+  if (!file) return;
   // Room is reserved up front only as far as a hint is sound: a file may
   // claim any size (a sparse one), and what it holds decides.
   std::string bytes;
@@ -130,8 +125,7 @@ IniParser::IniParser(const char* path) {
     bytes.reserve(static_cast<size_t>(info.st_size));
   char block[1 << 16];
   size_t got;
-  while ((got = fread(block, 1, sizeof(block), file)) > 0)
-    bytes.append(block, got);
+  while ((got = fread(block, 1, sizeof(block), file)) > 0) bytes.append(block, got);
   fclose(file);
 
   // Lines end after each newline; the rest after the last one is a line too.
@@ -143,13 +137,11 @@ IniParser::IniParser(const char* path) {
     size_t stop = bytes.find('\n', at);
     stop = stop == std::string::npos ? bytes.size() : stop + 1;
     size_t key = at;
-    while (key < stop && bytes[key] != ';' && bytes[key] != '=')
-      ++key;
+    while (key < stop && bytes[key] != ';' && bytes[key] != '=') ++key;
     entryLines += key > at && key < stop && bytes[key] == '=';
     at = stop;
   }
-  if (entryLines <= RESERVE_ITEMS_LIMIT)
-    items.reserve(entryLines);
+  if (entryLines <= RESERVE_ITEMS_LIMIT) items.reserve(entryLines);
 
   // Each line is read as a C string in place: the byte after it is made a
   // NUL for the moment.
@@ -162,8 +154,7 @@ IniParser::IniParser(const char* path) {
     bytes[stop] = '\0';
     reader.ReadLine(&bytes[at], items);
     bytes[stop] = after;
-    if (stop == bytes.size())
-      break;
+    if (stop == bytes.size()) break;
     at = stop;
   }
 }
@@ -198,15 +189,12 @@ IniParser::ConfigItem* IniParser::FindItem(const char* section, const char* key)
   }
   std::string lookup = MakeLookupKey(section, key);
   auto found = firstItem_.find(lookup);
-  if (found == firstItem_.end())
-    return nullptr;
+  if (found == firstItem_.end()) return nullptr;
   ConfigItem* item = &items[found->second];
-  if (ItemMatches(*item, lookup))
-    return item;
+  if (ItemMatches(*item, lookup)) return item;
   // An entry was changed behind the index's back: fall back to the scan.
   for (ConfigItem& candidate : items) {
-    if (ItemMatches(candidate, lookup))
-      return &candidate;
+    if (ItemMatches(candidate, lookup)) return &candidate;
   }
   return nullptr;
 }
@@ -221,8 +209,7 @@ bool SetItem(IniParser& ini, const char* section, const char* key, const char* v
     CopyField(item->section, section, INI_SECTION_MAX);
     CopyField(item->key, key, INI_KEY_MAX);
   }
-  bool nameCut = strnlen(section, INI_SECTION_MAX + 1) > INI_SECTION_MAX ||
-                 strnlen(key, INI_KEY_MAX + 1) > INI_KEY_MAX;
+  bool nameCut = strnlen(section, INI_SECTION_MAX + 1) > INI_SECTION_MAX || strnlen(key, INI_KEY_MAX + 1) > INI_KEY_MAX;
   item->cut = CopyField(item->value, value, INI_VALUE_MAX) || nameCut;
   item->itemType = type;
   return true;
@@ -232,24 +219,21 @@ bool SetItem(IniParser& ini, const char* section, const char* key, const char* v
 
 bool IniParser::GetString(const char* section, const char* key, char* out) {
   const ConfigItem* item = FindItem(section, key);
-  if (!item)
-    return false;
+  if (!item) return false;
   CopyField(out, item->value, INI_VALUE_MAX);
   return true;
 }
 
 bool IniParser::GetInteger(const char* section, const char* key, int* out) {
   const ConfigItem* item = FindItem(section, key);
-  if (!item)
-    return false;
+  if (!item) return false;
   *out = static_cast<int>(strtol(item->value, nullptr, 10));
   return true;
 }
 
 bool IniParser::GetFloat(const char* section, const char* key, float* out) {
   const ConfigItem* item = FindItem(section, key);
-  if (!item)
-    return false;
+  if (!item) return false;
   double value = strtod(item->value, nullptr);
   // A double beyond float's range becomes infinity rather than an undefined cast.
   if (value > FLT_MAX)
@@ -263,8 +247,7 @@ bool IniParser::GetFloat(const char* section, const char* key, float* out) {
 
 bool IniParser::GetBool(const char* section, const char* key, bool* out) {
   const ConfigItem* item = FindItem(section, key);
-  if (!item)
-    return false;
+  if (!item) return false;
   *out = strcasecmp(item->value, "true") == 0 || strcmp(item->value, "1") == 0;
   return true;
 }
@@ -312,8 +295,7 @@ void AppendItem(std::string& out, const IniParser::ConfigItem& item) {
 void IniParser::Write(const char* path) {
   std::string out;
   for (const ConfigItem& item : items) {
-    if (item.section[0] == '\0')
-      AppendItem(out, item);
+    if (item.section[0] == '\0') AppendItem(out, item);
   }
   out += '\n';
 
@@ -322,21 +304,17 @@ void IniParser::Write(const char* path) {
   std::unordered_map<std::string, size_t> sectionIndex;
   std::vector<std::vector<const ConfigItem*>> sections;
   for (const ConfigItem& item : items) {
-    if (item.section[0] == '\0')
-      continue;
+    if (item.section[0] == '\0') continue;
     auto found = sectionIndex.emplace(item.section, sections.size());
-    if (found.second)
-      sections.emplace_back();
+    if (found.second) sections.emplace_back();
     sections[found.first->second].push_back(&item);
   }
   for (size_t s = 0; s < sections.size(); ++s) {
-    if (s > 0)
-      out += '\n';
+    if (s > 0) out += '\n';
     out += '[';
     out += sections[s].front()->section;
     out += "]\n";
-    for (const ConfigItem* item : sections[s])
-      AppendItem(out, *item);
+    for (const ConfigItem* item : sections[s]) AppendItem(out, *item);
   }
   WriteFileAtomically(path, out.data(), out.size());
 }
@@ -358,8 +336,7 @@ bool FindWriteTarget(const char* path, std::string* target) {
     }
     char link[PATH_MAX];
     ssize_t length = readlink(current.c_str(), link, sizeof(link) - 1);
-    if (length <= 0)
-      return false;
+    if (length <= 0) return false;
     link[length] = '\0';
     size_t slash = current.rfind('/');
     if (link[0] == '/' || slash == std::string::npos)
@@ -373,10 +350,8 @@ bool FindWriteTarget(const char* path, std::string* target) {
 bool WriteAll(int fd, const char* data, size_t len) {
   while (len > 0) {
     ssize_t wrote = write(fd, data, len);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    if (wrote <= 0)
-      return false;
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
     data += wrote;
     len -= static_cast<size_t>(wrote);
   }
@@ -395,8 +370,7 @@ mode_t GetNewFileMode() {
 bool RewriteInPlace(const std::string& target, const char* data, size_t len) {
   // Without waiting, in case a FIFO took the file's place since it was checked.
   int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   struct stat info;
   bool good = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && WriteAll(fd, data, len);
   good = fsync(fd) == 0 && good;
@@ -405,27 +379,21 @@ bool RewriteInPlace(const std::string& target, const char* data, size_t len) {
 
 // The folder refuses a new file or the rename (no write permission, a
 // sticky folder, a file mounted in place), but the file may still be writable.
-bool IsPermissionError(int error) {
-  return error == EACCES || error == EPERM || error == EBUSY;
-}
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EBUSY; }
 
 }  // namespace
 
 bool WriteFileAtomically(const char* path, const char* data, size_t len) {
   std::string target;
-  if (!FindWriteTarget(path, &target))
-    return false;
+  if (!FindWriteTarget(path, &target)) return false;
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT)
-    return false;
-  if (exists && !S_ISREG(old.st_mode))
-    return false;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && !S_ISREG(old.st_mode)) return false;
 
   std::string temp = target + ".XXXXXX";
   int fd = mkstemp(&temp[0]);
-  if (fd < 0)
-    return exists && IsPermissionError(errno) && RewriteInPlace(target, data, len);
+  if (fd < 0) return exists && IsPermissionError(errno) && RewriteInPlace(target, data, len);
 
   bool good = WriteAll(fd, data, len);
   if (exists) {
@@ -441,8 +409,7 @@ bool WriteFileAtomically(const char* path, const char* data, size_t len) {
   // Synced before the rename, so a crash cannot leave a renamed but empty file.
   good = fsync(fd) == 0 && good;
   good = close(fd) == 0 && good;
-  if (good && rename(temp.c_str(), target.c_str()) == 0)
-    return true;
+  if (good && rename(temp.c_str(), target.c_str()) == 0) return true;
   int error = errno;
   unlink(temp.c_str());
   return good && exists && IsPermissionError(error) && RewriteInPlace(target, data, len);

@@ -3,8 +3,7 @@
 #include <cctype>
 
 void StrCopy(char* dst, const char* src) {
-  while ((*dst++ = *src++) != '\0') {
-  }
+  while ((*dst++ = *src++) != '\0') {}
 }
 
 int FindLastStringToken(const char* text, const char* token) {

@@ -26,9 +26,7 @@ const int DEFAULT_REFRESH_RATE = 60;
 
 // A size or rate of zero or below would open an empty window or divide by
 // zero, so the game runs on the default while the file keeps the user's number.
-int EffectiveOrDefault(int value, int fallback) {
-  return value > 0 ? value : fallback;
-}
+int EffectiveOrDefault(int value, int fallback) { return value > 0 ? value : fallback; }
 
 // A settings.ini that exists but cannot be read holds settings the game
 // cannot see: it runs on the defaults and never writes over the file.
@@ -124,8 +122,7 @@ void CreateDefaultSettings(const char* path) {
   ini.SetInteger("Window", "RefreshRate", DEFAULT_REFRESH_RATE);
   ApplyNumbers(DEFAULT_WINDOW_SCALE, DEFAULT_SCREEN_WIDTH, DEFAULT_REFRESH_RATE);
   ReadControls(&ini);
-  if (path)
-    ini.Write(path);
+  if (path) ini.Write(path);
 }
 
 }  // namespace
@@ -147,8 +144,7 @@ void InitUserdata() {
 }
 
 void WriteSettings() {
-  if (SettingsLeftAlone)
-    return;
+  if (SettingsLeftAlone) return;
   IniParser ini;
   ini.SetComment("Game", "SSMenuComment", "If set to true, disables the start menu");
   ini.SetBool("Game", "SkipStartMenu", Settings.skipStartMenuSaved);

@@ -81,11 +81,9 @@ int ParseCommandLine(int argc, char** argv, CommandLine* options) {
     } else if (strcmp(arg, "--windowed") == 0) {
       options->windowMode = 1;
     } else if (IsOption(arg, "--dir", true)) {
-      if (!TakeValue("--dir", argc, argv, &i, &options->runFolder))
-        return RefuseOption("--dir needs a folder", arg);
+      if (!TakeValue("--dir", argc, argv, &i, &options->runFolder)) return RefuseOption("--dir needs a folder", arg);
     } else if (IsOption(arg, "--data", true)) {
-      if (!TakeValue("--data", argc, argv, &i, &options->dataFolder))
-        return RefuseOption("--data needs a folder", arg);
+      if (!TakeValue("--data", argc, argv, &i, &options->dataFolder)) return RefuseOption("--data needs a folder", arg);
     } else if (arg[0] == '-') {
       return RefuseOption("unknown option", arg);
     } else {
@@ -110,10 +108,10 @@ bool CheckDisplay() {
   if (asked && strcasecmp(asked, driver) == 0) return true;
   // Without a display no box can be shown: standard error only.
   fprintf(stderr,
-      "kelto3d: no display found, so the game did not start.\n"
-      "It needs a graphical session: DISPLAY or WAYLAND_DISPLAY is unset or cannot be opened.\n"
-      "SDL's %s driver shows nothing; set SDL_VIDEODRIVER=%s to use it on purpose.\n",
-      driver, driver);
+          "kelto3d: no display found, so the game did not start.\n"
+          "It needs a graphical session: DISPLAY or WAYLAND_DISPLAY is unset or cannot be opened.\n"
+          "SDL's %s driver shows nothing; set SDL_VIDEODRIVER=%s to use it on purpose.\n",
+          driver, driver);
   return false;
 }
 

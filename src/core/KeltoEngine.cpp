@@ -46,8 +46,8 @@ bool CreateEngineWindow() {
   // Windowed: OpenGL | shown; full screen adds SDL's real full-screen mode.
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (WindowMode == 0) flags |= SDL_WINDOW_FULLSCREEN;
-  Window = SDL_CreateWindow("Kelto-Dravo 3D: A Holvad Test", SDL_WINDOWPOS_CENTERED,
-                            SDL_WINDOWPOS_CENTERED, ResX, ResY, flags);
+  Window = SDL_CreateWindow("Kelto-Dravo 3D: A Holvad Test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ResX, ResY,
+                            flags);
   if (!Window) {
     ShowStartupError("create the window");
     return false;
@@ -77,17 +77,11 @@ bool CreateEngineWindow() {
 void ProcessEvents() {
   while (SDL_PollEvent(&SDLEvent)) {
     switch (SDLEvent.type) {
-      case SDL_QUIT:
-        GameRunning = false;
-        break;
+      case SDL_QUIT: GameRunning = false; break;
       case SDL_WINDOWEVENT:
         switch (SDLEvent.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            EnableInput();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            DisableInput();
-            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: EnableInput(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: DisableInput(); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // The picture keeps its shape, with bars where the window is wider or taller.
             int width = 0, height = 0;
@@ -95,8 +89,7 @@ void ProcessEvents() {
             FitViewport(width, height);
             break;
           }
-          default:
-            break;
+          default: break;
         }
         break;
       case SDL_KEYDOWN:
@@ -126,21 +119,13 @@ void ProcessEvents() {
           case SDLK_F12:
             if (!SDLEvent.key.repeat) RequestScreenshot();
             break;
-          case SDLK_ESCAPE:
-            GameRunning = false;
-            break;
-          default:
-            break;
+          case SDLK_ESCAPE: GameRunning = false; break;
+          default: break;
         }
         break;
-      case SDL_CONTROLLERDEVICEADDED:
-        OpenGamepad(SDLEvent.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        CloseGamepad(SDLEvent.cdevice.which);
-        break;
-      default:
-        break;
+      case SDL_CONTROLLERDEVICEADDED: OpenGamepad(SDLEvent.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(SDLEvent.cdevice.which); break;
+      default: break;
     }
   }
 }
@@ -165,14 +150,9 @@ void SetSceneRenderProperties(uint8_t mode) {
       SetRenderState(RENDER_LIGHTING, 1);
       SetRenderState(RENDER_SPECULAR, 0);
       break;
-    case SCENE_DEPTH_OFF:
-      SetRenderState(RENDER_ZENABLE, 0);
-      break;
-    case SCENE_DEPTH_ON:
-      SetRenderState(RENDER_ZENABLE, 1);
-      break;
-    default:
-      break;
+    case SCENE_DEPTH_OFF: SetRenderState(RENDER_ZENABLE, 0); break;
+    case SCENE_DEPTH_ON: SetRenderState(RENDER_ZENABLE, 1); break;
+    default: break;
   }
 }
 

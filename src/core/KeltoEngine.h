@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
-extern bool GameRunning;          // the main loop runs while true
+extern bool GameRunning;  // the main loop runs while true
 // The top-level modes; any other value runs no frame.
 enum { GAME_MODE_TITLE = 0, GAME_MODE_MAIN = 1 };
-extern int32_t GameMode;          // GAME_MODE_TITLE at start
-extern int32_t QuitMessage;       // what main returns: 0 after a quit, 1 after a failed start
-extern int32_t FrameTicks;        // least spacing of two frame starts, in counter ticks
-extern uint64_t FrameNextTicks;   // counter value that must be passed before the next frame
+extern int32_t GameMode;            // GAME_MODE_TITLE at start
+extern int32_t QuitMessage;         // what main returns: 0 after a quit, 1 after a failed start
+extern int32_t FrameTicks;          // least spacing of two frame starts, in counter ticks
+extern uint64_t FrameNextTicks;     // counter value that must be passed before the next frame
 extern uint64_t FrameCurrentTicks;  // counter value read on this pass of the loop
-extern uint64_t Frequency;        // counter ticks per second
-extern SDL_Event SDLEvent;        // the one record all events are polled into
-extern SDL_Window* Window;        // the game window
-extern SDL_GLContext GLContext;   // the window's GL context
+extern uint64_t Frequency;          // counter ticks per second
+extern SDL_Event SDLEvent;          // the one record all events are polled into
+extern SDL_Window* Window;          // the game window
+extern SDL_GLContext GLContext;     // the window's GL context
 
 // Opens the window and its GL context and sets up input and the render
 // device. On failure shows an error box naming what failed and returns false.
@@ -53,13 +53,13 @@ void ShowErrorBox(const char* title, const char* message);
 // The main game's sub-modes. Nothing in the game sets the two that only
 // present the last frame; they are kept for the mode's full range.
 enum {
-  MAIN_GAME_SET_UP = 0,        // lays the level out on the next call
-  MAIN_GAME_RUNNING = 2,       // steps, draws and presents every frame
-  MAIN_GAME_PRESENT_ONLY = 10, // presents the last frame only
+  MAIN_GAME_SET_UP = 0,         // lays the level out on the next call
+  MAIN_GAME_RUNNING = 2,        // steps, draws and presents every frame
+  MAIN_GAME_PRESENT_ONLY = 10,  // presents the last frame only
   MAIN_GAME_PRESENT_ONLY_TOO = 11,
 };
-extern int32_t MainGameMode;  // MAIN_GAME_SET_UP at start and after a change of zone
-extern uint8_t PauseV;        // 1 while paused
+extern int32_t MainGameMode;                               // MAIN_GAME_SET_UP at start and after a change of zone
+extern uint8_t PauseV;                                     // 1 while paused
 extern uint8_t Minutes, Seconds, SmallSeconds, TimeCount;  // the game clock
 
 // One frame of the main game: the set-up on the first call, then input,

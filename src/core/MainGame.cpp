@@ -24,9 +24,9 @@ struct StartObject {
   float x, y, z;
 };
 static const StartObject START_OBJECTS[] = {
-    {0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},  {2, OBJECT_RING, -26, 5, -20},
-    {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},  {5, OBJECT_RING, -50, 5, -20},
-    {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28}, {12, OBJECT_RING, -50, 12, 36},
+    {0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},      {2, OBJECT_RING, -26, 5, -20},
+    {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},      {5, OBJECT_RING, -50, 5, -20},
+    {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28},     {12, OBJECT_RING, -50, 12, 36},
     {13, OBJECT_RING, -50, 12, 44}, {14, OBJECT_SPRING, -80, 1.5f, 50},
 };
 

@@ -3,9 +3,7 @@
 #include <chrono>
 #include <thread>
 
-static void SleepThread(uint32_t microseconds) {
-  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
-}
+static void SleepThread(uint32_t microseconds) { std::this_thread::sleep_for(std::chrono::microseconds(microseconds)); }
 
 void (*FrameSleep)(uint32_t microseconds) = SleepThread;
 

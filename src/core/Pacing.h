@@ -7,7 +7,7 @@
 #include <cstdint>
 
 enum {
-  FRAME_SPIN_MICROSECONDS = 1000,    // the last stretch before a deadline is spun, not slept
+  FRAME_SPIN_MICROSECONDS = 1000,          // the last stretch before a deadline is spun, not slept
   FRAME_SLEEP_LIMIT_MICROSECONDS = 50000,  // one sleep at most, so events are read between them
 };
 

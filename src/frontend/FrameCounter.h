@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-extern bool FrameCounterShown;     // F3 flips it; starts hidden every run
+extern bool FrameCounterShown;        // F3 flips it; starts hidden every run
 extern int32_t DrawnFramesPerSecond;  // figures of the last whole second
 extern int32_t LogicStepsPerSecond;
 

@@ -19,17 +19,17 @@
 namespace {
 
 constexpr unsigned char HUD_YELLOW = TEXT_YELLOW;
-constexpr unsigned char HUD_WHITE = 0;   // white at alpha 191
+constexpr unsigned char HUD_WHITE = 0;  // white at alpha 191
 constexpr int HUD_TEXT_LIMIT = 24;
 // The font's ink within a glyph, in virtual units: centred 5 across the
 // pen's 10-unit advance, its capitals from 0.9 to 7.5 below the line's top.
 constexpr float INK_MIDDLE_X = 5.0f;
-constexpr float DOT_SIZE = 1.6f;  // a separator square's side
-constexpr float DOT_RIM = 0.6f;   // its dark rim
+constexpr float DOT_SIZE = 1.6f;              // a separator square's side
+constexpr float DOT_RIM = 0.6f;               // its dark rim
 constexpr uint32_t DOT_COLOUR = 0xBFFFFFFFu;  // the white text's colour
 constexpr uint32_t RIM_COLOUR = 0xCC000000u;
 constexpr uint32_t PANEL_COLOUR = 0x73000000u;  // black at alpha 0.45
-constexpr float PANEL_PAD = 3.0f;              // the panel's margin around the text
+constexpr float PANEL_PAD = 3.0f;               // the panel's margin around the text
 
 // A separator's squares, as offsets of their middles below the line's top.
 struct Separator {
@@ -106,8 +106,8 @@ void DrawHudText(const char* text, int x, int y, unsigned char highlight) {
     for (const Separator& s : SEPARATORS)
       if (text[i] == s.symbol)
         for (int d = 0; d < s.count; d++)
-          AddSquare(squares, indices, &quads, (float)(x + 10 * i) + INK_MIDDLE_X, (float)y + s.dots[d],
-                    DOT_SIZE * 0.5f, DOT_COLOUR);
+          AddSquare(squares, indices, &quads, (float)(x + 10 * i) + INK_MIDDLE_X, (float)y + s.dots[d], DOT_SIZE * 0.5f,
+                    DOT_COLOUR);
   DrawMenuText(glyphs, count, x, y, highlight);
   if (quads == 0) return;
   BeginScene();

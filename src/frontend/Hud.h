@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // Where the HUD's lines sit on the virtual screen (240 high, centred on x 160).
-constexpr int HUD_MARGIN = 8;      // from the screen's left and top edges
-constexpr int HUD_LINE = 13;       // from one line's top to the next
-constexpr int HUD_VALUE_X = 60;    // where the values start, right of the margin
+constexpr int HUD_MARGIN = 8;    // from the screen's left and top edges
+constexpr int HUD_LINE = 13;     // from one line's top to the next
+constexpr int HUD_VALUE_X = 60;  // where the values start, right of the margin
 
 // The clock as minutes, seconds and hundredths: "M:SS.HH" (minutes as many
 // digits as they take). Writes at most size bytes with the ending zero;

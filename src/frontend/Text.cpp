@@ -71,9 +71,8 @@ void SetVertex(VertexColour* v, float x, float y, uint32_t colour, float s, floa
 
 // Appends one quad (top-left, top-right, bottom-left, bottom-right) and its
 // two triangles.
-void AddQuad(VertexColour* vertices, uint16_t* indices, int* quads, float left, float top,
-             float right, float bottom, uint32_t topColour, uint32_t bottomColour, float s0,
-             float t0, float s1, float t1) {
+void AddQuad(VertexColour* vertices, uint16_t* indices, int* quads, float left, float top, float right, float bottom,
+             uint32_t topColour, uint32_t bottomColour, float s0, float t0, float s1, float t1) {
   int n = 4 * *quads;
   SetVertex(&vertices[n + 0], left, top, topColour, s0, t0);
   SetVertex(&vertices[n + 1], right, top, topColour, s1, t0);
@@ -138,8 +137,7 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
         s1 = s0 + GLYPH_CELL;
         t1 = t0 + GLYPH_CELL;
       }
-      AddQuad(vertices, indices, &quads, left, top, right, bottom, topColour, bottomColour, s0, t0,
-              s1, t1);
+      AddQuad(vertices, indices, &quads, left, top, right, bottom, topColour, bottomColour, s0, t0, s1, t1);
     }
     DrawFace(FVF_COLOUR, vertices, 4 * quads, indices, 6 * quads);
     if (barQuads > 0) {
@@ -207,8 +205,7 @@ void DrawMenuTextFaded(const char* glyphs, int count, int x, int y) {
   DrawGlyphLine(glyphs, count, x, y, {opaque, opaque, last, last});
 }
 
-bool GetClippedAlphas(unsigned char fadeTop, unsigned char fadeBottom, uint8_t* topAlpha,
-                      uint8_t* bottomAlpha) {
+bool GetClippedAlphas(unsigned char fadeTop, unsigned char fadeBottom, uint8_t* topAlpha, uint8_t* bottomAlpha) {
   if ((fadeTop | fadeBottom) > 15) return false;
   auto alpha = [](int v) { return uint8_t((255 * v) / 16); };
   if (fadeTop > 8) {
@@ -224,8 +221,8 @@ bool GetClippedAlphas(unsigned char fadeTop, unsigned char fadeBottom, uint8_t* 
   return true;
 }
 
-void DrawMenuTextClipped(const char* glyphs, int count, int x, int y, unsigned char highlight,
-                         unsigned char fadeTop, unsigned char fadeBottom) {
+void DrawMenuTextClipped(const char* glyphs, int count, int x, int y, unsigned char highlight, unsigned char fadeTop,
+                         unsigned char fadeBottom) {
   uint8_t topAlpha, bottomAlpha;
   if (!GetClippedAlphas(fadeTop, fadeBottom, &topAlpha, &bottomAlpha)) return;
   uint32_t top = PackColour(topAlpha, 255, 255, 255);

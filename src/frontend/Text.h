@@ -54,9 +54,8 @@ void DrawMenuText(const char* glyphs, int count, int x, int y, unsigned char hig
 // Opaque white, the last glyph at alpha 191.
 void DrawMenuTextFaded(const char* glyphs, int count, int x, int y);
 // White, faded out towards a clipping edge; fades above 15 draw nothing.
-void DrawMenuTextClipped(const char* glyphs, int count, int x, int y, unsigned char highlight,
-                         unsigned char fadeTop, unsigned char fadeBottom);
+void DrawMenuTextClipped(const char* glyphs, int count, int x, int y, unsigned char highlight, unsigned char fadeTop,
+                         unsigned char fadeBottom);
 // The alphas of the top and bottom corners of a clipped line's glyphs;
 // false when the line is not drawn at all.
-bool GetClippedAlphas(unsigned char fadeTop, unsigned char fadeBottom, uint8_t* topAlpha,
-                      uint8_t* bottomAlpha);
+bool GetClippedAlphas(unsigned char fadeTop, unsigned char fadeBottom, uint8_t* topAlpha, uint8_t* bottomAlpha);

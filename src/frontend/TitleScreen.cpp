@@ -36,17 +36,16 @@ int32_t ZoneMessageTimer = 0;
 
 namespace {
 
-constexpr float FADE_STEP = 0.0166f;       // fade alpha per frame
-constexpr float FULL_TURN = 6.2831855f;    // the animation speed wraps here
-constexpr uint8_t CODE_END_MARK = 4;       // ends the hidden sequence
+constexpr float FADE_STEP = 0.0166f;     // fade alpha per frame
+constexpr float FULL_TURN = 6.2831855f;  // the animation speed wraps here
+constexpr uint8_t CODE_END_MARK = 4;     // ends the hidden sequence
 constexpr int INTRO_FRAMES = 240;
 constexpr int TITLE_FRAMES = 180;
-constexpr int ZONE_MESSAGE_FRAMES = 180;   // three seconds at the default rate
+constexpr int ZONE_MESSAGE_FRAMES = 180;  // three seconds at the default rate
 
 // The buttons by their index in InputData.
-int32_t InputData::*const BUTTONS[6] = {&InputData::left,  &InputData::right,
-                                        &InputData::up,    &InputData::down,
-                                        &InputData::enter, &InputData::leftCtrl};
+int32_t InputData::*const BUTTONS[6] = {&InputData::left, &InputData::right, &InputData::up,
+                                        &InputData::down, &InputData::enter, &InputData::leftCtrl};
 
 // The debug menu's lines that change, and where their digits sit.
 constexpr int DEBUG_LINE_ALL_ZONES = 3;
@@ -129,8 +128,7 @@ void ChangeDebugValue(int step) {
       if ((step < 0 && MusicNo > 0) || (step > 0 && MusicNo <= 98)) MusicNo += step;
       SetDebugNumber(DEBUG_LINE_SOUND_TEST, SOUND_TEST_DIGITS, MusicNo);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -203,17 +201,14 @@ void ProcessMainMenu() {
         LoadCharacterMenu(&TitleMenu);
         TitleScreenMode = TITLE_CHARACTER_MENU;
         break;
-      case 1:
-        TitleScreenMode = TITLE_CONTINUE;
-        break;
+      case 1: TitleScreenMode = TITLE_CONTINUE; break;
       case 3:
         if (DebugEnabled == 1) {
           BuildDebugMenu();
           TitleScreenMode = TITLE_DEBUG_MENU;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   DrawGameMenu(TitleMenu, 160, 184);
@@ -284,29 +279,14 @@ void ProcessTitleScreen() {
   // Each title frame is one step of its timers and menus.
   CountLogicStep();
   switch (TitleScreenMode) {
-    case TITLE_INTRO:
-      ProcessIntro();
-      break;
-    case TITLE_SCENE:
-      ProcessTitleScene();
-      break;
-    case TITLE_MAIN_MENU:
-      ProcessMainMenu();
-      break;
-    case TITLE_CHARACTER_MENU:
-      ProcessListMenu(false);
-      break;
-    case TITLE_ZONE_MENU:
-      ProcessListMenu(true);
-      break;
-    case TITLE_CONTINUE:
-      FlipScreen();
-      break;
-    case TITLE_DEBUG_MENU:
-      ProcessDebugMenu();
-      break;
-    default:
-      break;
+    case TITLE_INTRO: ProcessIntro(); break;
+    case TITLE_SCENE: ProcessTitleScene(); break;
+    case TITLE_MAIN_MENU: ProcessMainMenu(); break;
+    case TITLE_CHARACTER_MENU: ProcessListMenu(false); break;
+    case TITLE_ZONE_MENU: ProcessListMenu(true); break;
+    case TITLE_CONTINUE: FlipScreen(); break;
+    case TITLE_DEBUG_MENU: ProcessDebugMenu(); break;
+    default: break;
   }
 }
 
@@ -379,8 +359,7 @@ void DrawGameMenu(TextMenu menu, int x, int y) {
         DrawMenuText(line.text, line.length, lineX, lineY, i == menu.selection ? TEXT_YELLOW : 0);
         break;
       case MENU_HIGHLIGHT_MARKED:
-        DrawMenuText(line.text, line.length, lineX, lineY,
-                     i == menu.selection || i == menu.marked ? TEXT_YELLOW : 0);
+        DrawMenuText(line.text, line.length, lineX, lineY, i == menu.selection || i == menu.marked ? TEXT_YELLOW : 0);
         break;
       case MENU_HIGHLIGHT_HEADING:
         // Only a left-aligned list shows this mode; the cursor wins over the mark.
@@ -390,8 +369,7 @@ void DrawGameMenu(TextMenu menu, int x, int y) {
         else if (i == menu.marked)
           DrawMenuTextFaded(line.text, line.length, lineX, lineY);
         break;
-      default:
-        return;
+      default: return;
     }
   }
 }

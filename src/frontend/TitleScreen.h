@@ -16,16 +16,16 @@ enum {
   TITLE_DEBUG_MENU = 6,
 };
 
-extern int32_t TitleScreenMode;  // current mode, 0 at start
-extern int32_t TtlTime;          // frame counter of the intro and the title scene
-extern TextMenu TitleMenu;       // every title menu is built into this one record
-extern int32_t DebugEnabled;     // chooses the main menu; toggled by the hidden sequence
-extern uint8_t DebugCode[12];    // the hidden sequence: eight directions, the end mark 4
-extern uint8_t CodePos;          // entries of the sequence matched so far
-extern int32_t AllStages;        // debug-menu switch
-extern int32_t DebugMode;        // debug-menu switch
-extern int32_t SStageNo;         // debug-menu number 0..99
-extern int32_t MusicNo;          // debug-menu number 0..99
+extern int32_t TitleScreenMode;       // current mode, 0 at start
+extern int32_t TtlTime;               // frame counter of the intro and the title scene
+extern TextMenu TitleMenu;            // every title menu is built into this one record
+extern int32_t DebugEnabled;          // chooses the main menu; toggled by the hidden sequence
+extern uint8_t DebugCode[12];         // the hidden sequence: eight directions, the end mark 4
+extern uint8_t CodePos;               // entries of the sequence matched so far
+extern int32_t AllStages;             // debug-menu switch
+extern int32_t DebugMode;             // debug-menu switch
+extern int32_t SStageNo;              // debug-menu number 0..99
+extern int32_t MusicNo;               // debug-menu number 0..99
 extern float DraX, SXspeed, SYspeed;  // drive the logo's glide
 extern float DraZ;                    // the logo's depth; never reset
 extern float BackXRotation;           // the background model's yaw

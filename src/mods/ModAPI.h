@@ -20,7 +20,7 @@ struct ModInfo {
   // Lower-case game path ("data/characters/dravo.png") to the full on-disk
   // path of the mod's copy.
   std::map<std::string, std::string> fileMap;
-  std::string folder;       // folder name inside the mods folder; modconfig.ini key
+  std::string folder;          // folder name inside the mods folder; modconfig.ini key
   bool skipStartMenu = false;  // the mod asks to skip the title screen
   bool active = false;         // switched on in modconfig.ini; only active mods redirect
 };

@@ -61,8 +61,7 @@ bool ModConfigLeftAlone = false;
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
 }
@@ -70,12 +69,9 @@ std::string LowerAscii(std::string text) {
 // Whether a folder name survives the trip through modconfig.ini unchanged
 // and names one folder directly inside the mods folder.
 bool IsUsableFolderName(const std::string& name) {
-  if (name.empty() || name.size() > INI_KEY_MAX || name == "." || name == "..")
-    return false;
-  if (name.find_first_of("=;/\t\r\n") != std::string::npos)
-    return false;
-  if (name.front() == '[' || name.front() == '#' || name.front() == ' ' || name.back() == ' ')
-    return false;
+  if (name.empty() || name.size() > INI_KEY_MAX || name == "." || name == "..") return false;
+  if (name.find_first_of("=;/\t\r\n") != std::string::npos) return false;
+  if (name.front() == '[' || name.front() == '#' || name.front() == ' ' || name.back() == ' ') return false;
   return true;
 }
 
@@ -87,9 +83,7 @@ bool FindModsFolder(fs::path* folder) {
   try {
     *folder = ResolvePath(text);
     return true;
-  } catch (const fs::filesystem_error&) {
-    return false;
-  }
+  } catch (const fs::filesystem_error&) { return false; }
 }
 
 bool IsDirectory(const fs::path& path) {
@@ -104,20 +98,16 @@ bool IsValueCut(IniParser& ini, const char* key) {
 }
 
 void AddModFile(ModInfo* mod, const std::string& fullPath) {
-  if (fullPath.size() > MOD_PATH_MAX)
-    return;
+  if (fullPath.size() > MOD_PATH_MAX) return;
   static const char* const MARKERS[] = {"Data/", "Data\\", "data/", "data\\"};
   int start = -1;
   for (const char* marker : MARKERS) {
     start = FindLastStringToken(fullPath.c_str(), marker);
-    if (start >= 0)
-      break;
+    if (start >= 0) break;
   }
-  if (start < 0)
-    return;
+  if (start < 0) return;
   std::string key = fullPath.substr(static_cast<size_t>(start));
-  if (key.size() > MOD_KEY_MAX)
-    return;
+  if (key.size() > MOD_KEY_MAX) return;
   std::replace(key.begin(), key.end(), '\\', '/');
   mod->fileMap.emplace(LowerAscii(key), fullPath);  // an existing key is kept
 }
@@ -125,15 +115,12 @@ void AddModFile(ModInfo* mod, const std::string& fullPath) {
 // A folder that cannot be listed throws, which ends the whole walk.
 void WalkDataFolder(ModInfo* mod, const fs::path& folder) {
   // Nothing below a folder whose own path is too long could be used.
-  if (folder.native().size() > MOD_PATH_MAX)
-    return;
+  if (folder.native().size() > MOD_PATH_MAX) return;
   std::vector<fs::directory_entry> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    entries.push_back(entry);
-  std::sort(entries.begin(), entries.end(),
-            [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              return a.path().filename().native() < b.path().filename().native();
-            });
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename().native() < b.path().filename().native();
+  });
   for (const fs::directory_entry& entry : entries) {
     std::error_code error;
     if (fs::is_directory(entry.symlink_status(error))) {
@@ -141,19 +128,15 @@ void WalkDataFolder(ModInfo* mod, const fs::path& folder) {
       continue;
     }
     // A link counts as what it points to; one that cannot be followed is passed over.
-    if (fs::is_regular_file(entry.status(error)) && !error)
-      AddModFile(mod, entry.path().native());
+    if (fs::is_regular_file(entry.status(error)) && !error) AddModFile(mod, entry.path().native());
   }
 }
 
 // Loads one mod into scratch and appends it; a mod that cannot be read is left out.
-void AppendMod(ModInfo& scratch, const std::string& modsFolder, const std::string& folder,
-               bool active) {
+void AppendMod(ModInfo& scratch, const std::string& modsFolder, const std::string& folder, bool active) {
   try {
-    if (LoadMod(&scratch, modsFolder, folder, active))
-      modList.push_back(scratch);
-  } catch (const fs::filesystem_error&) {
-  }
+    if (LoadMod(&scratch, modsFolder, folder, active)) modList.push_back(scratch);
+  } catch (const fs::filesystem_error&) {}
 }
 
 void LoadConfiguredMods(const std::string& modsFolder, ModInfo& scratch) {
@@ -161,14 +144,12 @@ void LoadConfiguredMods(const std::string& modsFolder, ModInfo& scratch) {
   FileState state;
   FILE* file = OpenRegularFile(configPath.c_str(), &state);
   ModConfigLeftAlone = state == FILE_UNUSABLE;
-  if (!file)
-    return;
+  if (!file) return;
   fclose(file);
   IniParser config(configPath.c_str());
   for (const IniParser::ConfigItem& item : config.items) {
     // A cut line no longer names the folder the user wrote.
-    if (item.cut)
-      continue;
+    if (item.cut) continue;
     bool active = false;
     config.GetBool("mods", item.key, &active);
     AppendMod(scratch, modsFolder, item.key, active);
@@ -180,42 +161,36 @@ void LoadUnlistedMods(const fs::path& modsFolder, ModInfo& scratch) {
   try {
     for (const fs::directory_entry& entry : fs::directory_iterator(modsFolder)) {
       std::error_code error;
-      if (entry.is_directory(error))
-        names.push_back(entry.path().filename().native());
+      if (entry.is_directory(error)) names.push_back(entry.path().filename().native());
     }
   } catch (const fs::filesystem_error&) {
     // Keep the folders listed before the error.
   }
   std::sort(names.begin(), names.end());
   std::set<std::string> listed;
-  for (const ModInfo& mod : modList)
-    listed.insert(mod.folder);
+  for (const ModInfo& mod : modList) listed.insert(mod.folder);
   for (const std::string& name : names) {
-    if (!listed.count(name))
-      AppendMod(scratch, modsFolder.native(), name, false);
+    if (!listed.count(name)) AppendMod(scratch, modsFolder.native(), name, false);
   }
 }
 
 }  // namespace
 
 fs::path ResolvePath(fs::path path) {
-  if (!path.has_root_directory())
-    path = fs::current_path() / path;
+  if (!path.has_root_directory()) path = fs::current_path() / path;
   const std::string wanted = LowerAscii(path.filename().native());
   // Of several spellings that match, the bytewise first, so the choice does
   // not depend on the listing order.
   fs::path found;
   for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path())) {
     const std::string name = entry.path().filename().native();
-    if (LowerAscii(name) == wanted && (found.empty() || name < found.filename().native()))
-      found = entry.path();
+    if (LowerAscii(name) == wanted && (found.empty() || name < found.filename().native())) found = entry.path();
   }
   return found.empty() ? path : found;
 }
 
 bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool active) {
-  if (!mod)
-    return false;
+  if (!mod) return false;
   mod->fileMap.clear();
   mod->name.clear();
   mod->description.clear();
@@ -224,20 +199,17 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
   mod->folder.clear();
   mod->skipStartMenu = false;
   mod->active = false;
-  if (!IsUsableFolderName(folder))
-    return false;
+  if (!IsUsableFolderName(folder)) return false;
 
   std::string iniPath = modsFolder + "/" + folder + "/mod.ini";
   FILE* file = OpenRegularFile(iniPath.c_str());
-  if (!file)
-    return false;
+  if (!file) return false;
   fclose(file);
   IniParser ini(iniPath.c_str());
 
   static const char* const TEXT_KEYS[] = {"Name", "Description", "Author", "Version", "SkipStartMenu"};
   for (const char* key : TEXT_KEYS) {
-    if (IsValueCut(ini, key))
-      return false;
+    if (IsValueCut(ini, key)) return false;
   }
 
   mod->name = "Unnamed Mod";
@@ -248,8 +220,7 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
   for (int i = 0; i < 4; ++i) {
     char text[INI_VALUE_MAX + 1] = "";
     ini.GetString("", TEXT_KEYS[i], text);
-    if (text[0] != '\0')
-      *fields[i] = text;
+    if (text[0] != '\0') *fields[i] = text;
   }
   mod->active = active;
   ScanModFolder(mod);
@@ -257,22 +228,18 @@ bool LoadMod(ModInfo* mod, std::string modsFolder, std::string folder, bool acti
   bool skip = false;
   ini.GetBool("", "SkipStartMenu", &skip);
   mod->skipStartMenu = skip;
-  if (skip && active)
-    Settings.skipStartMenu = true;
+  if (skip && active) Settings.skipStartMenu = true;
   return true;
 }
 
 void ScanModFolder(ModInfo* mod) {
-  if (!mod)
-    return;
+  if (!mod) return;
   mod->fileMap.clear();
   fs::path modsFolder;
-  if (!FindModsFolder(&modsFolder))
-    return;
+  if (!FindModsFolder(&modsFolder)) return;
   try {
     fs::path dataFolder = ResolvePath(modsFolder.native() + "/" + mod->folder + "/Data");
-    if (IsDirectory(dataFolder))
-      WalkDataFolder(mod, dataFolder);
+    if (IsDirectory(dataFolder)) WalkDataFolder(mod, dataFolder);
   } catch (const fs::filesystem_error&) {
     // The entries added before the error stay.
   }
@@ -290,17 +257,14 @@ void InitMods() {
 
   Settings.skipStartMenu = Settings.skipStartMenuSaved;
   for (const ModInfo& mod : modList) {
-    if (mod.active && mod.skipStartMenu)
-      Settings.skipStartMenu = true;
+    if (mod.active && mod.skipStartMenu) Settings.skipStartMenu = true;
   }
 }
 
 void SaveMods() {
   fs::path modsFolder;
-  if (ModConfigLeftAlone || !FindModsFolder(&modsFolder) || !IsDirectory(modsFolder))
-    return;
+  if (ModConfigLeftAlone || !FindModsFolder(&modsFolder) || !IsDirectory(modsFolder)) return;
   IniParser config;
-  for (const ModInfo& mod : modList)
-    config.SetBool("mods", mod.folder.c_str(), mod.active);
+  for (const ModInfo& mod : modList) config.SetBool("mods", mod.folder.c_str(), mod.active);
   config.Write((modsFolder.native() + "/modconfig.ini").c_str());
 }

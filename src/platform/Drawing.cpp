@@ -106,11 +106,8 @@ bool InitScreen() {
   SetRenderLight(0, &light);
   EnableLight(0, true);
 
-  RenderMaterial = Material{{1.0f, 1.0f, 1.0f, 1.0f},
-                            {1.0f, 1.0f, 1.0f, 1.0f},
-                            {0.25f, 0.25f, 1.0f, 0.25f},
-                            {0.0f, 0.0f, 0.0f, 0.0f},
-                            80.0f};
+  RenderMaterial = Material{
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.25f, 0.25f, 1.0f, 0.25f}, {0.0f, 0.0f, 0.0f, 0.0f}, 80.0f};
 
   SetRenderTransform(TRANSFORM_PROJECTION, &MatrixProjection);
   glEnable(GL_DITHER);
@@ -281,8 +278,7 @@ void SetRenderLight(int index, Light* light) {
   glLightfv(gl, GL_SPECULAR, light->specular);
   if (light->type == 3) {
     // GL wants the direction towards the light, with w 0 for "directional".
-    const GLfloat position[4] = {-light->direction[0], -light->direction[1], -light->direction[2],
-                                 0.0f};
+    const GLfloat position[4] = {-light->direction[0], -light->direction[1], -light->direction[2], 0.0f};
     glLightfv(gl, GL_POSITION, position);
   }
 }
@@ -298,18 +294,13 @@ void EnableLight(int index, bool on) {
 // column-major form, so they go to GL unchanged and compose world, then view.
 void SetRenderTransform(RenderTransform which, Matrix3D* matrix) {
   switch (which) {
-    case TRANSFORM_WORLD:
-      WorldTemp = *matrix;
-      break;
-    case TRANSFORM_VIEW:
-      ViewTemp = *matrix;
-      break;
+    case TRANSFORM_WORLD: WorldTemp = *matrix; break;
+    case TRANSFORM_VIEW: ViewTemp = *matrix; break;
     case TRANSFORM_PROJECTION:
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixf(&matrix->m[0][0]);
       return;
-    default:
-      return;
+    default: return;
   }
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&ViewTemp.m[0][0]);
@@ -361,9 +352,7 @@ void SetRenderState(RenderState state, int value) {
     case RENDER_ALPHABLEND: SetCapability(GL_BLEND, value); break;
     case RENDER_ALPHATEST: SetCapability(GL_ALPHA_TEST, value); break;
     case RENDER_DITHER: SetCapability(GL_DITHER, value); break;
-    case RENDER_PERSPECTIVE:
-      glHint(GL_PERSPECTIVE_CORRECTION_HINT, value ? GL_NICEST : GL_FASTEST);
-      break;
+    case RENDER_PERSPECTIVE: glHint(GL_PERSPECTIVE_CORRECTION_HINT, value ? GL_NICEST : GL_FASTEST); break;
     default: break;
   }
 }
@@ -396,8 +385,7 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, value == 1 ? GL_NEAREST : GL_LINEAR);
       break;
     case TSS_MIPFILTER:
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                      value == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, value == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
       break;
     default: break;
   }
@@ -449,8 +437,7 @@ static uint32_t FadeChannel(float fraction) {
 }
 
 void SetFade(float red, float green, float blue, float alpha) {
-  uint32_t colour = FadeChannel(alpha) << 24 | FadeChannel(red) << 16 | FadeChannel(green) << 8 |
-                    FadeChannel(blue);
+  uint32_t colour = FadeChannel(alpha) << 24 | FadeChannel(red) << 16 | FadeChannel(green) << 8 | FadeChannel(blue);
   glDisable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -16,17 +16,17 @@ struct TMF;
 
 // The states SetRenderState switches; values above RENDER_PERSPECTIVE do nothing.
 enum RenderState {
-  RENDER_LIGHTING = 0,     // GL_LIGHTING on (non-zero) or off
-  RENDER_ZENABLE = 1,      // GL_DEPTH_TEST on or off
-  RENDER_ALPHAFUNC = 2,    // the alpha test's comparison, a COMPARE_* code
-  RENDER_ALPHAREF = 3,     // the alpha test's reference, 0..255
-  RENDER_SRCBLEND = 4,     // the source blend factor, a BLEND_* code
-  RENDER_DESTBLEND = 5,    // the destination blend factor, a BLEND_* code
-  RENDER_SPECULAR = 6,     // specular added after texturing (non-zero) or not
-  RENDER_ALPHABLEND = 7,   // GL_BLEND on or off
-  RENDER_ALPHATEST = 8,    // GL_ALPHA_TEST on or off
-  RENDER_DITHER = 9,       // GL_DITHER on or off (the game never sets it)
-  RENDER_PERSPECTIVE = 10, // nicest (non-zero) or fastest perspective correction (never set)
+  RENDER_LIGHTING = 0,      // GL_LIGHTING on (non-zero) or off
+  RENDER_ZENABLE = 1,       // GL_DEPTH_TEST on or off
+  RENDER_ALPHAFUNC = 2,     // the alpha test's comparison, a COMPARE_* code
+  RENDER_ALPHAREF = 3,      // the alpha test's reference, 0..255
+  RENDER_SRCBLEND = 4,      // the source blend factor, a BLEND_* code
+  RENDER_DESTBLEND = 5,     // the destination blend factor, a BLEND_* code
+  RENDER_SPECULAR = 6,      // specular added after texturing (non-zero) or not
+  RENDER_ALPHABLEND = 7,    // GL_BLEND on or off
+  RENDER_ALPHATEST = 8,     // GL_ALPHA_TEST on or off
+  RENDER_DITHER = 9,        // GL_DITHER on or off (the game never sets it)
+  RENDER_PERSPECTIVE = 10,  // nicest (non-zero) or fastest perspective correction (never set)
 };
 
 // Blend factor codes of RENDER_SRCBLEND and RENDER_DESTBLEND; any other
@@ -124,14 +124,14 @@ struct Texture {
 // Texture slots, null while empty. A slot owns its record; ReleaseTextureSlot
 // empties it. Loaded once at start-up and kept, except the font, which F2
 // and F4 reload.
-extern Texture* BGTexture;        // the sky and the title background (InitScreen)
-extern Texture* DravoTexture;     // the player (InitScreen)
-extern Texture* LogoTexture;      // the title logo (InitScreen)
-extern Texture* ShadowTexture;    // drop shadows (InitScreen)
-extern Texture* FontTexture;      // the bitmap font (LoadFontAssets)
-extern Texture* SparkleTexture;   // a collected ring's sparkle (LoadObjectAssets)
-extern Texture* ObjectTexture[2]; // ring and spring, by OBJECT_MODEL_* (LoadObjectAssets)
-extern Texture* LevelTexture[10]; // the level's layers (LoadLevelAssets fills six)
+extern Texture* BGTexture;         // the sky and the title background (InitScreen)
+extern Texture* DravoTexture;      // the player (InitScreen)
+extern Texture* LogoTexture;       // the title logo (InitScreen)
+extern Texture* ShadowTexture;     // drop shadows (InitScreen)
+extern Texture* FontTexture;       // the bitmap font (LoadFontAssets)
+extern Texture* SparkleTexture;    // a collected ring's sparkle (LoadObjectAssets)
+extern Texture* ObjectTexture[2];  // ring and spring, by OBJECT_MODEL_* (LoadObjectAssets)
+extern Texture* LevelTexture[10];  // the level's layers (LoadLevelAssets fills six)
 // Slots no loader fills; they are released with the rest, for the menus
 // and formats that would use them.
 extern Texture* CharacterTexture[5];
@@ -144,11 +144,11 @@ extern Matrix3D MatrixProjection;  // the perspective InitScreen builds
 extern Matrix3D MatrixWorld;       // scratch result of the Math builders
 extern Matrix3D MatrixInversed;    // inverse of the view's rotation, for camera-facing sprites
 extern Material RenderMaterial;    // the one material the drawers send
-extern int32_t SCREEN_XSIZE;  // base screen width; the base height is 240
-extern int32_t ResX, ResY;    // window size in pixels
+extern int32_t SCREEN_XSIZE;       // base screen width; the base height is 240
+extern int32_t ResX, ResY;         // window size in pixels
 // The largest window side used when the desktop's size is not known.
 enum { WINDOW_SIZE_LIMIT = 16384 };
-extern uint8_t WindowMode;    // 1 windowed, 0 full screen
+extern uint8_t WindowMode;  // 1 windowed, 0 full screen
 
 // InitScreen's result.
 bool InitGraphicsAPI();

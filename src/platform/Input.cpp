@@ -17,8 +17,8 @@ static_assert(PAD_BUTTON_COUNT == SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, "pad but
 // debug mode, the shoulders and triggers turn the camera, the D-pad is the
 // arrows. Keys and pad controls are in SDL's order.
 const ControlMap DefaultControls = {
-    {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN,
-     SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_Z, SDL_SCANCODE_X},
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_LCTRL,
+     SDL_SCANCODE_LSHIFT, SDL_SCANCODE_Z, SDL_SCANCODE_X},
     {
         BUTTON_JUMP,          // A
         BUTTON_JUMP,          // B
@@ -158,9 +158,8 @@ static void ReadHeldButtons(bool held[INPUT_BUTTON_COUNT]) {
 
 // The record's fields in button order, so a button index names a field.
 static int32_t InputData::*const ButtonFields[INPUT_BUTTON_COUNT] = {
-    &InputData::left,     &InputData::right,     &InputData::up,
-    &InputData::down,     &InputData::enter,     &InputData::leftCtrl,
-    &InputData::leftShift, &InputData::keyZ,     &InputData::keyX,
+    &InputData::left,     &InputData::right,     &InputData::up,   &InputData::down, &InputData::enter,
+    &InputData::leftCtrl, &InputData::leftShift, &InputData::keyZ, &InputData::keyX,
 };
 
 void CheckInput(InputData* data) {

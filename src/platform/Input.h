@@ -24,11 +24,11 @@ enum {
   BUTTON_RIGHT,
   BUTTON_UP,
   BUTTON_DOWN,
-  BUTTON_ENTER,          // pause; choose in menus
-  BUTTON_JUMP,           // left Ctrl
-  BUTTON_DEBUG,          // left Shift: debug mode on and off
-  BUTTON_CAMERA_LEFT,    // Z: turns the camera (flies vertically in debug mode)
-  BUTTON_CAMERA_RIGHT,   // X: turns the camera the other way
+  BUTTON_ENTER,         // pause; choose in menus
+  BUTTON_JUMP,          // left Ctrl
+  BUTTON_DEBUG,         // left Shift: debug mode on and off
+  BUTTON_CAMERA_LEFT,   // Z: turns the camera (flies vertically in debug mode)
+  BUTTON_CAMERA_RIGHT,  // X: turns the camera the other way
   INPUT_BUTTON_COUNT,
 };
 
@@ -40,19 +40,19 @@ enum {
   PAD_RIGHT_TRIGGER,
   PAD_CONTROL_COUNT,
 };
-enum { PAD_NONE = -1 };   // a pad control that drives no button
+enum { PAD_NONE = -1 };    // a pad control that drives no button
 enum { GAMEPAD_MAX = 8 };  // pads read at once; more are left unopened
 
-extern const uint8_t* keys;       // SDL keyboard state; null until input is set up
+extern const uint8_t* keys;                     // SDL keyboard state; null until input is set up
 extern int32_t InputPress[INPUT_BUTTON_COUNT];  // press memory shared by every record
-extern bool InputEnabled;         // window has keyboard focus (reads ignore it)
-extern InputData MGameInput;      // the main game's buttons
-extern InputData TitleInput;      // the title screen's buttons
+extern bool InputEnabled;                       // window has keyboard focus (reads ignore it)
+extern InputData MGameInput;                    // the main game's buttons
+extern InputData TitleInput;                    // the title screen's buttons
 
 // Which key and which pad controls drive each button.
 struct ControlMap {
-  int scancodes[INPUT_BUTTON_COUNT];      // the key of each button
-  int8_t padButtons[PAD_CONTROL_COUNT];   // the button of each pad control, or PAD_NONE
+  int scancodes[INPUT_BUTTON_COUNT];     // the key of each button
+  int8_t padButtons[PAD_CONTROL_COUNT];  // the button of each pad control, or PAD_NONE
 };
 extern const ControlMap DefaultControls;
 extern ControlMap Controls;  // in force; settings.ini may change it at start-up

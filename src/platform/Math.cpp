@@ -22,8 +22,7 @@ void MatrixMultiply(Matrix3D* a, Matrix3D* b) {
   Matrix3D r;
   for (int i = 0; i < 4; i++) {
     for (int j = 0; j < 4; j++) {
-      r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] +
-                  a->m[i][3] * b->m[3][j];
+      r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
     }
   }
   *a = r;

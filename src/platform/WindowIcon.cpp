@@ -17,8 +17,7 @@ void SetWindowIcon() {
   delete[] file.data;
   if (!pixels) return;
   // Bytes R, G, B, A in memory, whatever the machine's byte order.
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon) {
     SDL_SetWindowIcon(Window, icon);
     SDL_FreeSurface(icon);

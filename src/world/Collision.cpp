@@ -49,9 +49,7 @@ bool FindTriangleNormal(const float t[9], Vector3D* normal) {
   return true;
 }
 
-static bool IsFinite3(float a, float b, float c) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
-}
+static bool IsFinite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 CellRange FindCellsAround(float x, float z, int reach) {
   CellRange cells;
@@ -92,8 +90,7 @@ static void KeepFloorHit(const float point[3], const float triangle[9], void* co
 
 // The floor test's search, changing nothing: the hit point and triangle of
 // the last cell hit in row-then-column order. False on a miss.
-static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz, float point[3],
-                             float triangle[9]) {
+static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz, float point[3], float triangle[9]) {
   float relX = origin[0] - LevelModel.originX;
   float relZ = origin[2] - LevelModel.originZ;
   float length = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -103,8 +100,8 @@ static bool CastFloorSegment(const float origin[3], float dx, float dy, float dz
   const float direction[3] = {dx / length, dy / length, dz / length};
   // Every cell is asked with the entry position; the last hit in scan order decides.
   FloorHit floor = {false, point, triangle};
-  CastThroughCells(FindCellsAround(origin[0], origin[2], FLOOR_REACH), origin, direction, 0.0f, length,
-                   KeepFloorHit, &floor);
+  CastThroughCells(FindCellsAround(origin[0], origin[2], FLOOR_REACH), origin, direction, 0.0f, length, KeepFloorHit,
+                   &floor);
   return floor.found;
 }
 
@@ -207,8 +204,8 @@ static bool FindNearestFace(const float from[3], const float to[3], float tStart
   int firstRow, lastRow, firstColumn, lastColumn;
   if (!FindSegmentCells(std::fmin(from[2], to[2]), std::fmax(from[2], to[2]), LevelModel.originZ, LevelModel.rows,
                         &firstRow, &lastRow) ||
-      !FindSegmentCells(std::fmin(from[0], to[0]), std::fmax(from[0], to[0]), LevelModel.originX,
-                        LevelModel.columns, &firstColumn, &lastColumn))
+      !FindSegmentCells(std::fmin(from[0], to[0]), std::fmax(from[0], to[0]), LevelModel.originX, LevelModel.columns,
+                        &firstColumn, &lastColumn))
     return false;
   const CellRange cells = {firstRow, firstColumn, (float)(lastRow + 1), (float)(lastColumn + 1)};
   NearestFace nearest = {from, d, lengthSquared, false, hit};
@@ -240,7 +237,8 @@ bool FindSegmentEntry(const float from[3], const float to[3], SegmentHit* hit) {
   if (!FindNearestFace(to, from, 0.0f, &back)) return false;
   const Vector3D& n = back.normal;
   float endBehind = -(n.x * (to[0] - back.point[0]) + n.y * (to[1] - back.point[1]) + n.z * (to[2] - back.point[2]));
-  float startFront = n.x * (from[0] - back.point[0]) + n.y * (from[1] - back.point[1]) + n.z * (from[2] - back.point[2]);
+  float startFront =
+      n.x * (from[0] - back.point[0]) + n.y * (from[1] - back.point[1]) + n.z * (from[2] - back.point[2]);
   if (!(endBehind > ENTRY_DEPTH) || !(startFront >= 0.0f)) return false;
   *hit = back;
   hit->t = 1.0f - back.t;

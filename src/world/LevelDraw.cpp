@@ -232,16 +232,16 @@ static void ReadLevelView(LevelView* view) {
               mv[8] * (mv[1] * mv[6] - mv[5] * mv[2]);
   float z0 = p[11] > 0 ? -p[15] / p[11] : 0.0f;
   bool perspective = p[3] == 0 && p[7] == 0 && p[11] > 0 && p[10] * z0 + p[14] < 0;
-  view->reorder = affine && perspective && std::fabs(det) > 1e-12f && std::isfinite(det) &&
-                  std::isfinite(z0) && CheckReorderState(view);
+  view->reorder = affine && perspective && std::fabs(det) > 1e-12f && std::isfinite(det) && std::isfinite(z0) &&
+                  CheckReorderState(view);
   if (!view->reorder) return;
   // The rays' start in the world: A^-1 ((0, 0, z0) - t), with A the upper
   // 3 x 3 of the modelview and t its translation.
   float inv[9] = {
-      (mv[5] * mv[10] - mv[9] * mv[6]) / det,  -(mv[4] * mv[10] - mv[8] * mv[6]) / det,
-      (mv[4] * mv[9] - mv[8] * mv[5]) / det,   -(mv[1] * mv[10] - mv[9] * mv[2]) / det,
-      (mv[0] * mv[10] - mv[8] * mv[2]) / det,  -(mv[0] * mv[9] - mv[8] * mv[1]) / det,
-      (mv[1] * mv[6] - mv[5] * mv[2]) / det,   -(mv[0] * mv[6] - mv[4] * mv[2]) / det,
+      (mv[5] * mv[10] - mv[9] * mv[6]) / det, -(mv[4] * mv[10] - mv[8] * mv[6]) / det,
+      (mv[4] * mv[9] - mv[8] * mv[5]) / det,  -(mv[1] * mv[10] - mv[9] * mv[2]) / det,
+      (mv[0] * mv[10] - mv[8] * mv[2]) / det, -(mv[0] * mv[9] - mv[8] * mv[1]) / det,
+      (mv[1] * mv[6] - mv[5] * mv[2]) / det,  -(mv[0] * mv[6] - mv[4] * mv[2]) / det,
       (mv[0] * mv[5] - mv[4] * mv[1]) / det,
   };
   // inv is A^-1 by rows: world = inv x (view - t).
@@ -359,9 +359,7 @@ static bool IsTextureOpaque(Texture* texture) {
   return opaque;
 }
 
-static Texture* FindLayerTexture(int layer) {
-  return LevelTexture[LevelModel.layerTexture[layer] % LEVEL_LAYER_LIMIT];
-}
+static Texture* FindLayerTexture(int layer) { return LevelTexture[LevelModel.layerTexture[layer] % LEVEL_LAYER_LIMIT]; }
 
 // Whether a layer's fully opaque vertices give fully opaque fragments.
 static bool IsLayerOpaque(int layer) {
@@ -458,8 +456,7 @@ struct CellBatch {
 static CellBatch Batch;
 
 static void FlushBatch() {
-  if (Batch.indexCount > 0)
-    DrawFace(FVF_COLOUR, Batch.vertices, Batch.vertexCount, Batch.indices, Batch.indexCount);
+  if (Batch.indexCount > 0) DrawFace(FVF_COLOUR, Batch.vertices, Batch.vertexCount, Batch.indices, Batch.indexCount);
   Batch.vertexCount = Batch.indexCount = 0;
 }
 

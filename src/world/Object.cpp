@@ -71,8 +71,7 @@ void ProcessObjects() {
           RingsCollected++;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   ObjectLoop = LEVEL_OBJECT_COUNT;
@@ -170,8 +169,8 @@ static void KeepShadowFloor(const float point[3], const float triangle[9], void*
   Collided = 1;
 }
 
-bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
-                      float yaw, VertexColour quad[4]) {
+bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth, float yaw,
+                      VertexColour quad[4]) {
   Collided = 0;
   const float origin[3] = {x, y + 1.0f, z};
   static const float DOWN_AXIS[3] = {0.0f, 1.0f, 0.0f};
@@ -225,11 +224,8 @@ void DrawObjects() {
       case OBJECT_SPARKLE:
         if (SparkleRotation(o->timer, &rotX)) DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
         break;
-      case OBJECT_SPRING:
-        DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
-        break;
-      default:
-        break;
+      case OBJECT_SPRING: DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0); break;
+      default: break;
     }
   }
 }

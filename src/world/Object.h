@@ -7,9 +7,9 @@
 
 // Object kinds (2 is not used).
 enum {
-  OBJECT_NONE = 0,       // never placed, or a sparkle that has ended
+  OBJECT_NONE = 0,  // never placed, or a sparkle that has ended
   OBJECT_RING = 1,
-  OBJECT_SPARKLE = 3,    // a collected ring, sparkling for 16 frames
+  OBJECT_SPARKLE = 3,  // a collected ring, sparkling for 16 frames
   OBJECT_SPRING = 4,
 };
 
@@ -23,10 +23,10 @@ struct LevelObject {
 
 enum { LEVEL_OBJECT_COUNT = 1100 };
 extern LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
-extern int32_t TempObjectPos;  // the slot CreateObject looks at next; starts at 868
-extern float AngleTimer;       // common spin angle of rings and their shadows, radians
-extern int32_t ObjectLoop;     // loop index of DrawObjects
-extern int32_t RingsCollected; // rings the player has touched this run (a new game continues the last)
+extern int32_t TempObjectPos;   // the slot CreateObject looks at next; starts at 868
+extern float AngleTimer;        // common spin angle of rings and their shadows, radians
+extern int32_t ObjectLoop;      // loop index of DrawObjects
+extern int32_t RingsCollected;  // rings the player has touched this run (a new game continues the last)
 
 // Places an object in the slot at TempObjectPos, or the one after it when that is taken.
 void CreateObject(unsigned char kind, unsigned char subKind, float x, float y, float z);
@@ -45,7 +45,7 @@ void DrawObjectModel(int model, float x, float y, float z, float rotY, float rot
 // Builds the drop shadow under (x, y, z), on the nearest floor below: its
 // quad and, in MatrixObject, its world matrix. False, with nothing built,
 // when no floor lies within depth below.
-bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth,
-                      float yaw, VertexColour quad[4]);
+bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth, float yaw,
+                      VertexColour quad[4]);
 // Draws the drop shadow that PlaceModelShadow builds.
 void DrawModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth, float yaw);

@@ -227,8 +227,7 @@ static Float4 GetRow(const Matrix3D* m, int r) { return Float4{m->m[r][0], m->m[
 // different mods.
 static uint16_t GetSkinnableVertexCount() {
   if (!DravoBaseModel.vertices || !DravoModel.vertices) return 0;
-  return DravoBaseModel.vertexCount < DravoModel.vertexCount ? DravoBaseModel.vertexCount
-                                                             : DravoModel.vertexCount;
+  return DravoBaseModel.vertexCount < DravoModel.vertexCount ? DravoBaseModel.vertexCount : DravoModel.vertexCount;
 }
 
 // Poses one node's vertices from the rest pose: positions by one matrix,
@@ -247,8 +246,7 @@ static void PoseNodeVertices(int node, const Matrix3D* positions, const Matrix3D
   if (positions && normals) {
     const Float4 p0 = GetRow(positions, 0), p1 = GetRow(positions, 1), p2 = GetRow(positions, 2),
                  p3 = GetRow(positions, 3);
-    const Float4 q0 = GetRow(normals, 0), q1 = GetRow(normals, 1), q2 = GetRow(normals, 2),
-                 q3 = GetRow(normals, 3);
+    const Float4 q0 = GetRow(normals, 0), q1 = GetRow(normals, 1), q2 = GetRow(normals, 2), q3 = GetRow(normals, 3);
     for (int i = 0; i < count; ++i) {
       const uint16_t v = indices[i];
       if (v >= limit) continue;

@@ -67,9 +67,9 @@ void DrawModelDravo(float x, float y, float z, float yaw);
 
 // ---- Control and movement: keys, physics step, chase camera, debug mode ----
 
-extern int32_t Debug;        // 1 while the free-flying debug mode is on
-extern int32_t DebugEn;      // 1 allows left Shift to toggle Debug
-extern int32_t PausePressed; // 1 on the frame Enter goes down (the pause toggles once per press)
+extern int32_t Debug;         // 1 while the free-flying debug mode is on
+extern int32_t DebugEn;       // 1 allows left Shift to toggle Debug
+extern int32_t PausePressed;  // 1 on the frame Enter goes down (the pause toggles once per press)
 
 // How far under the level's lowest point a falling player is put back at the start.
 constexpr float PLAYER_FALL_LIMIT = 1000.0f;

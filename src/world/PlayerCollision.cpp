@@ -52,11 +52,11 @@ static const float BALL_TOP = 7.6f;      // the rolling ball's top above the fee
 // How far above the feet the ground probe starts.
 static const float PROBE_LIFT = PLAYER_PROBE_LIFT_SHARE * PLAYER_GROUND_PROBE;
 static const float TAKE_OFF_SLACK = 0.05f;  // feet this near under a surface at a take-off count as on it
-static const float RUN_DEPTH = 0.5f;     // how deep under a surface a step along a cliff may end
-static const float RISE_DEPTH = 0.05f;   // and a rising step
+static const float RUN_DEPTH = 0.5f;        // how deep under a surface a step along a cliff may end
+static const float RISE_DEPTH = 0.05f;      // and a rising step
 // How far above the feet a face can hide them: above anything a level holds.
 static const float SETTLE_REACH = 100000.0f;
-enum { SLIDE_PASSES = 4 };               // faces one step can slide along (a corner is two)
+enum { SLIDE_PASSES = 4 };  // faces one step can slide along (a corner is two)
 
 // Where the last move started and ended, for the landing check; a player
 // moved since by anything else (debug flying, a reset) has no last step.
@@ -251,8 +251,8 @@ static void MoveOnGround(PlayerData* p, bool landed) {
   // put it on a cliff, which it then runs along) meets with its feet
   // whatever it runs into; so does a move on the frame of a landing.
   bool onWall = FindStandingUpness() < FLOOR_UPNESS;
-  bool feetMeets = (landed || onWall) && FindStepEntry(at, rest, noLift, &wall) &&
-                   (onWall || wall.normal.y < FLOOR_UPNESS);
+  bool feetMeets =
+      (landed || onWall) && FindStepEntry(at, rest, noLift, &wall) && (onWall || wall.normal.y < FLOOR_UPNESS);
   if (keeps && !kneeWall && !feetMeets && !LeavesGrid(at, target)) {
     // Running along a cliff, a step may pass from one face's plane into the
     // rock where two faces meet, and the probe tilted to the face still
@@ -439,11 +439,11 @@ void SettlePlayerAfterFlying() {
 // back out when the line clears. With nothing in the way the eye is the
 // camera's place exactly.
 
-static const float CAMERA_FREE = 1e30f;    // the clearance of a camera with nothing in the way
-static const float HEAD_HEIGHT = 8.0f;     // where the view line starts, above the feet
-static const float EYE_MARGIN = 2.0f;      // how far before a face the eye stops (the near plane is 1 away)
-static const float EYE_CLOSEST = 1.0f;     // the eye never comes nearer the head than this
-static const float EYE_EASE_STEP = 1.0f;   // the eye eases out by at least this much a frame,
+static const float CAMERA_FREE = 1e30f;     // the clearance of a camera with nothing in the way
+static const float HEAD_HEIGHT = 8.0f;      // where the view line starts, above the feet
+static const float EYE_MARGIN = 2.0f;       // how far before a face the eye stops (the near plane is 1 away)
+static const float EYE_CLOSEST = 1.0f;      // the eye never comes nearer the head than this
+static const float EYE_EASE_STEP = 1.0f;    // the eye eases out by at least this much a frame,
 static const float EYE_EASE_SHARE = 0.15f;  // or by this share of the way left
 
 float CameraClearance = CAMERA_FREE;

@@ -71,10 +71,22 @@ static void ReadHeading(PlayerData* p, const InputData* in) {
   if (in->left && p->angle > HEADING_RIGHT) p->angle -= HEADING_TURN;
   if (in->right && p->angle < HEADING_LEFT) p->angle += HEADING_TURN;
   int32_t sum = 0, held = 0;
-  if (in->left) { sum += HEADING_LEFT; held++; }
-  if (in->right) { sum += HEADING_RIGHT; held++; }
-  if (in->down) { sum += HEADING_DOWN; held++; }
-  if (in->up) { sum += p->angle > HEADING_DOWN ? HEADING_TURN : 0; held++; }
+  if (in->left) {
+    sum += HEADING_LEFT;
+    held++;
+  }
+  if (in->right) {
+    sum += HEADING_RIGHT;
+    held++;
+  }
+  if (in->down) {
+    sum += HEADING_DOWN;
+    held++;
+  }
+  if (in->up) {
+    sum += p->angle > HEADING_DOWN ? HEADING_TURN : 0;
+    held++;
+  }
   if (held > 0) {
     p->targetAngle = sum / held;
     p->moving = 1;
@@ -93,18 +105,38 @@ static void ReadPlayKeys(PlayerData* p, InputData* in) {
 static void FlyPlayer(PlayerData* p, const InputData* in) {
   float r = CameraRotateY;
   float stepX = 0, stepZ = 0;
-  if (in->left) { stepX -= (float)Cos(r); stepZ -= (float)Sin(r); }
-  if (in->right) { stepX += (float)Cos(r); stepZ += (float)Sin(r); }
+  if (in->left) {
+    stepX -= (float)Cos(r);
+    stepZ -= (float)Sin(r);
+  }
+  if (in->right) {
+    stepX += (float)Cos(r);
+    stepZ += (float)Sin(r);
+  }
   if (in->keyZ) {
-    if (in->up) { p->yPos += DEBUG_CLIMB; CameraPosition.y += DEBUG_CAMERA_CLIMB; }
-    if (in->down) { p->yPos -= DEBUG_CLIMB; CameraPosition.y -= DEBUG_CAMERA_CLIMB; }
+    if (in->up) {
+      p->yPos += DEBUG_CLIMB;
+      CameraPosition.y += DEBUG_CAMERA_CLIMB;
+    }
+    if (in->down) {
+      p->yPos -= DEBUG_CLIMB;
+      CameraPosition.y -= DEBUG_CAMERA_CLIMB;
+    }
   } else {
     float fx = (float)Cos(r - HALF_PI), fz = (float)Sin(r - HALF_PI);
-    if (in->up) { stepX -= fx; stepZ -= fz; }
-    if (in->down) { stepX += fx; stepZ += fz; }
+    if (in->up) {
+      stepX -= fx;
+      stepZ -= fz;
+    }
+    if (in->down) {
+      stepX += fx;
+      stepZ += fz;
+    }
   }
-  p->xPos += stepX; p->zPos += stepZ;
-  CameraPosition.x += stepX; CameraPosition.z += stepZ;
+  p->xPos += stepX;
+  p->zPos += stepZ;
+  CameraPosition.x += stepX;
+  CameraPosition.z += stepZ;
 }
 
 // Step 2 in debug mode: flight, then a spring on a Ctrl press and a ring on an X press.
@@ -212,7 +244,9 @@ static bool StepOnGround(PlayerData* p) {
 static void SetStepAlongHeading(PlayerData* p) {
   p->xVelocity = -p->speed * (float)Sin(p->heading);
   p->zVelocity = p->speed * (float)Cos(p->heading);
-  p->floorProbeX = 0; p->floorProbeY = -PLAYER_AIR_PROBE; p->floorProbeZ = 0;
+  p->floorProbeX = 0;
+  p->floorProbeY = -PLAYER_AIR_PROBE;
+  p->floorProbeZ = 0;
 }
 
 // Step 4, in the air: only while falling, the landing test. Its segment
@@ -243,7 +277,9 @@ static void MoveAlongProbe(PlayerData* p, float share) {
 static void FollowGround(PlayerData* p) {
   p->yVelocity = 0;
   HandlePlayerRotation(&p->xVelocity, &p->yVelocity, &p->zVelocity);
-  p->floorProbeX = 0; p->floorProbeY = -PLAYER_GROUND_PROBE; p->floorProbeZ = 0;
+  p->floorProbeX = 0;
+  p->floorProbeY = -PLAYER_GROUND_PROBE;
+  p->floorProbeZ = 0;
   HandlePlayerRotation(&p->floorProbeX, &p->floorProbeY, &p->floorProbeZ);
   p->xPos -= PLAYER_PROBE_LIFT_SHARE * p->floorProbeX;
   p->yPos -= PLAYER_PROBE_LIFT_SHARE * p->floorProbeY;

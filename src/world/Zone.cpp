@@ -43,10 +43,9 @@ namespace {
 
 // The built-in start's objects, in the order of their slots.
 const LayoutObject kBuiltInObjects[] = {
-    {OBJECT_RING, -10, 5, -20},  {OBJECT_RING, -18, 5, -20},  {OBJECT_RING, -26, 5, -20},
-    {OBJECT_RING, -34, 5, -20},  {OBJECT_RING, -42, 5, -20},  {OBJECT_RING, -50, 5, -20},
-    {OBJECT_RING, -50, 12, 20},  {OBJECT_RING, -50, 12, 28},  {OBJECT_RING, -50, 12, 36},
-    {OBJECT_RING, -50, 12, 44},  {OBJECT_SPRING, -80, 1.5f, 50},
+    {OBJECT_RING, -10, 5, -20}, {OBJECT_RING, -18, 5, -20}, {OBJECT_RING, -26, 5, -20},     {OBJECT_RING, -34, 5, -20},
+    {OBJECT_RING, -42, 5, -20}, {OBJECT_RING, -50, 5, -20}, {OBJECT_RING, -50, 12, 20},     {OBJECT_RING, -50, 12, 28},
+    {OBJECT_RING, -50, 12, 36}, {OBJECT_RING, -50, 12, 44}, {OBJECT_SPRING, -80, 1.5f, 50},
 };
 
 const char kLocalEditsMod[] = "Local edits";
@@ -80,8 +79,7 @@ bool IsSameName(const char* text, const char* name) {
   while (*text == ' ' || *text == '\t') text++;
   size_t length = std::strlen(name);
   if (strncasecmp(text, name, length) != 0) return false;
-  for (text += length; *text == ' ' || *text == '\t'; text++) {
-  }
+  for (text += length; *text == ' ' || *text == '\t'; text++) {}
   return *text == '\0';
 }
 

@@ -67,14 +67,16 @@ TEST_F(CommandLineE2E, DirRunsTheGameInAnotherFolder) {
 TEST_F(CommandLineE2E, DataReadsTheDataElsewhereAndKeepsTheRunFolderForTheRest) {
   // The run folder holds no Data of its own; the data comes from the build.
   game.folder = MakeScratchFolder();
-  ASSERT_TRUE(LaunchProgram(&game, Game(), {"--dir", game.folder, "--data", GetRunFolder(), "--windowed"},
-                            here, {}));
+  ASSERT_TRUE(LaunchProgram(&game, Game(), {"--dir", game.folder, "--data", GetRunFolder(), "--windowed"}, here, {}));
   ASSERT_TRUE(FindGameWindow(&game)) << "exit status " << game.exitStatus;
   // The level was loaded: the picture is not the plain clear colour.
   Screenshot shot;
-  ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) {
-    return CountScreenshotPixels(s, 0, 0, s.width, s.height, [](Rgb p) { return p.r > 200 && p.g > 200; }) > 1000;
-  }, &shot));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game,
+      [](const Screenshot& s) {
+        return CountScreenshotPixels(s, 0, 0, s.width, s.height, [](Rgb p) { return p.r > 200 && p.g > 200; }) > 1000;
+      },
+      &shot));
   ASSERT_TRUE(PressKey(game, "F12"));
   ASSERT_TRUE(PressKey(game, "Escape"));
   EXPECT_EQ(WaitForGameExit(&game, 20000), 0);
@@ -102,8 +104,7 @@ TEST_F(CommandLineE2E, FullscreenAndWindowedHoldForOneRunOnly) {
 TEST_F(CommandLineE2E, NoDisplayExitsAtOnceWithAMessageAndWritesNothing) {
   ASSERT_TRUE(MakeGameFolder(&game));
   RunResult run = RunProgram(Game(), {}, game.folder,
-                             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
-                             20000);
+                             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}}, 20000);
   EXPECT_EQ(run.status, 1);
   EXPECT_LT(run.seconds, 5.0);
   EXPECT_NE(run.err.find("kelto3d: no display found"), std::string::npos) << run.err;
@@ -132,15 +133,13 @@ TEST_F(CommandLineE2E, NoDataFolderExitsWithAMessageNamingTheFolderAndWritesNoth
     std::getline(in, err, '\0');
   }
   fs::remove(errPath);
-  EXPECT_NE(err.find("kelto3d: no Data folder in " + fs::canonical(here).string() + ":"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("kelto3d: no Data folder in " + fs::canonical(here).string() + ":"), std::string::npos) << err;
   EXPECT_TRUE(ListFolder(here).empty());
 }
 
 TEST_F(CommandLineE2E, ADataOptionWithoutDataIsRefusedTheSameWay) {
   RunResult run = RunProgram(Game(), {"--dir", here, "--data", here}, "/",
-                             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "dummy"}},
-                             20000);
+                             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "dummy"}}, 20000);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no Data folder in " + fs::canonical(here).string()), std::string::npos) << run.err;
   EXPECT_TRUE(ListFolder(here).empty());

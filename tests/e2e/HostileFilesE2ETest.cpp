@@ -37,9 +37,7 @@ class HostileFilesE2E : public ::testing::Test {
       ADD_FAILURE() << what << ": no window; exit status " << game.exitStatus;
       return -1;
     }
-    if (shot && !TakeScreenshot(game, shot)) {
-      ADD_FAILURE() << what << ": no screenshot";
-    }
+    if (shot && !TakeScreenshot(game, shot)) { ADD_FAILURE() << what << ": no screenshot"; }
     EXPECT_TRUE(PressKey(game, "Escape")) << what;
     int status = WaitForGameExit(&game, 60000);
     EXPECT_EQ(status, 0) << what;
@@ -80,12 +78,13 @@ TEST_F(HostileFilesE2E, AbsurdSizesAndRatesStartInAWindowThatFitsAndAreKept) {
     EXPECT_EQ(shot.height, c.windowHeight) << what;
 
     std::string back = ReadGameFile(game, "settings.ini");
-    EXPECT_NE(back.find("\nWindowScale=" + (c.scale.empty() ? "2" : c.scale) + "\n"), std::string::npos)
-        << what << "\n" << back;
+    EXPECT_NE(back.find("\nWindowScale=" + (c.scale.empty() ? "2" : c.scale) + "\n"), std::string::npos) << what << "\n"
+                                                                                                         << back;
     EXPECT_NE(back.find("\nScreenWidth=" + (c.width.empty() ? "320" : c.width) + "\n"), std::string::npos)
-        << what << "\n" << back;
-    EXPECT_NE(back.find("\nRefreshRate=" + (c.rate.empty() ? "60" : c.rate) + "\n"), std::string::npos)
-        << what << "\n" << back;
+        << what << "\n"
+        << back;
+    EXPECT_NE(back.find("\nRefreshRate=" + (c.rate.empty() ? "60" : c.rate) + "\n"), std::string::npos) << what << "\n"
+                                                                                                        << back;
     StopGame(&game);
   }
 }

@@ -93,7 +93,8 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   ASSERT_TRUE(StartGame(&game));
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot play;
-  bool shown = WaitForScreenshot(&game, [](const Screenshot& s) { return ShowsLabel(s, kRingsLabel); }, &play);
+  bool shown = WaitForScreenshot(
+      &game, [](const Screenshot& s) { return ShowsLabel(s, kRingsLabel); }, &play);
   if (!shown) KeepScreenshot(play, "hud-missing.png");
   ASSERT_TRUE(shown) << "yellow " << CountPixels(play, kRingsLabel, IsYellow) << " dim "
                      << CountPixels(play, kRingsLabel, IsDim);
@@ -112,15 +113,16 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   EXPECT_EQ(CountPixels(play, kDebugLabel, IsYellow), 0);
   EXPECT_EQ(CountPixels(play, kPause, IsYellow), 0);
   Screenshot later;
-  ASSERT_TRUE(WaitForScreenshot(&game, [&](const Screenshot& s) { return !SameArea(s, play, kClock); }, &later,
-                                5000))
+  ASSERT_TRUE(WaitForScreenshot(
+      &game, [&](const Screenshot& s) { return !SameArea(s, play, kClock); }, &later, 5000))
       << "the clock stands still";
   KeepScreenshot(play, "hud-play.png");
 
   // Paused: PAUSE in the middle, and the clock stops.
   Tap("Return");
   Screenshot paused;
-  ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) { return ShowsLabel(s, kPause); }, &paused));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game, [](const Screenshot& s) { return ShowsLabel(s, kPause); }, &paused));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Screenshot stillPaused;
   ASSERT_TRUE(TakeScreenshot(game, &stillPaused));
@@ -133,7 +135,8 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   // Debug mode: DEBUG under the clock.
   Tap("Shift_L");
   Screenshot debug;
-  ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) { return ShowsLabel(s, kDebugLabel); }, &debug));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game, [](const Screenshot& s) { return ShowsLabel(s, kDebugLabel); }, &debug));
   EXPECT_TRUE(ShowsLabel(debug, kRingsLabel));
   KeepScreenshot(debug, "hud-debug.png");
   Tap("Shift_L");

@@ -34,8 +34,8 @@ class InstallE2E : public ::testing::Test {
   GameProcess game;
 
   void SetUp() override {
-    RunResult install = RunProgram("cmake", {"--install", GetBuildFolder(), "--prefix", prefix.string()}, root, {},
-                                   120000);
+    RunResult install =
+        RunProgram("cmake", {"--install", GetBuildFolder(), "--prefix", prefix.string()}, root, {}, 120000);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     fs::create_directories(home);
   }
@@ -75,9 +75,12 @@ TEST_F(InstallE2E, TheLauncherRunsTheGameInAFreshUserFolder) {
   ASSERT_TRUE(FindGameWindow(&game)) << "exit status " << game.exitStatus;
   Screenshot shot;
   // The installed data is drawn: the ground's blue checkers show.
-  ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) {
-    return CountScreenshotPixels(s, 0, 240, s.width, s.height, [](Rgb p) { return p.b > 150 && p.r < 100; }) > 5000;
-  }, &shot));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game,
+      [](const Screenshot& s) {
+        return CountScreenshotPixels(s, 0, 240, s.width, s.height, [](Rgb p) { return p.b > 150 && p.r < 100; }) > 5000;
+      },
+      &shot));
   ASSERT_TRUE(PressKey(game, "Escape"));
   EXPECT_EQ(WaitForGameExit(&game, 20000), 0);
 

@@ -14,8 +14,7 @@
 namespace {
 
 // The worked example of docs/modding.md.
-const char kRedRingsIni[] =
-    "Name=Red Rings\nDescription=Paints every ring red\nAuthor=A. Modder\nVersion=1.0.0\n";
+const char kRedRingsIni[] = "Name=Red Rings\nDescription=Paints every ring red\nAuthor=A. Modder\nVersion=1.0.0\n";
 const char kRingPath[] = "mods/RedRings/Data/Objects/General/Ring.png";
 
 // A plain opaque red picture in PNG form.
@@ -88,8 +87,7 @@ TEST_F(ModE2E, RedRingsModPaintsTheRingsOnlyWhileSwitchedOn) {
   int mostRed = 0;
   Screenshot shot;
   EXPECT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountRingPixels(s, IsGold) > kRingSeen; }, &shot,
-      kPictureTimeoutMs,
+      &game, [](const Screenshot& s) { return CountRingPixels(s, IsGold) > kRingSeen; }, &shot, kPictureTimeoutMs,
       [&](const Screenshot& s) { mostRed = std::max(mostRed, CountRingPixels(s, IsRed)); }))
       << "no gold ring with the mod switched off";
   EXPECT_EQ(mostRed, 0);
@@ -101,8 +99,7 @@ TEST_F(ModE2E, RedRingsModPaintsTheRingsOnlyWhileSwitchedOn) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   int mostGold = 0;
   EXPECT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountRingPixels(s, IsRed) > kRingSeen; }, &shot,
-      kPictureTimeoutMs,
+      &game, [](const Screenshot& s) { return CountRingPixels(s, IsRed) > kRingSeen; }, &shot, kPictureTimeoutMs,
       [&](const Screenshot& s) { mostGold = std::max(mostGold, CountRingPixels(s, IsGold)); }))
       << "no red ring with the mod switched on";
   EXPECT_EQ(mostGold, 0);
@@ -131,9 +128,9 @@ TEST_F(ModE2E, SkipStartMenuModSkipsTheTitleOnlyWhileSwitchedOn) {
   ASSERT_TRUE(WriteGameFile(game, "mods/modconfig.ini", "[mods]\nStraight=false\n"));
   ASSERT_NO_FATAL_FAILURE(Launch());
   bool sawMainGame = false;
-  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs,
-                                [&](const Screenshot& s) { sawMainGame |= ShowsMainGame(s); }))
-      << "no title screen with the mod switched off";
+  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs, [&](const Screenshot& s) {
+    sawMainGame |= ShowsMainGame(s);
+  })) << "no title screen with the mod switched off";
   EXPECT_FALSE(sawMainGame);
   ASSERT_NO_FATAL_FAILURE(QuitWithEscape());
   settings = ReadGameFile(game, "settings.ini");

@@ -40,9 +40,13 @@ class PictureE2E : public ::testing::Test {
     ASSERT_TRUE(FindGameWindow(&game)) << "exit status " << game.exitStatus;
     Screenshot shot;
     // The level is drawn once the ground's checkers show.
-    ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) {
-      return CountScreenshotPixels(s, 0, 240, s.width, s.height, [](Rgb p) { return p.b > 150 && p.r < 100; }) > 5000;
-    }, &shot));
+    ASSERT_TRUE(WaitForScreenshot(
+        &game,
+        [](const Screenshot& s) {
+          return CountScreenshotPixels(s, 0, 240, s.width, s.height, [](Rgb p) { return p.b > 150 && p.r < 100; }) >
+                 5000;
+        },
+        &shot));
     // The pause reads the key's state once a frame, so the key is held long
     // enough for a frame to see it.
     ASSERT_TRUE(HoldKey(game, "Return"));
@@ -54,12 +58,15 @@ class PictureE2E : public ::testing::Test {
   bool WaitForStill(Screenshot* shot) {
     Screenshot last;
     bool have = false;
-    return WaitForScreenshot(&game, [&](const Screenshot& s) {
-      bool same = have && s.width == last.width && s.height == last.height && s.rgb == last.rgb;
-      last = s;
-      have = true;
-      return same;
-    }, shot, 30000);
+    return WaitForScreenshot(
+        &game,
+        [&](const Screenshot& s) {
+          bool same = have && s.width == last.width && s.height == last.height && s.rgb == last.rgb;
+          last = s;
+          have = true;
+          return same;
+        },
+        shot, 30000);
   }
 };
 
@@ -114,17 +121,15 @@ TEST_F(PictureE2E, F3ShowsAndHidesTheCounterInTheTopRightCorner) {
   Screenshot before, shown, hidden;
   ASSERT_TRUE(WaitForStill(&before));
   ASSERT_TRUE(PressKey(game, "F3"));
-  ASSERT_TRUE(WaitForScreenshot(&game, [&](const Screenshot& s) {
-    return CountChanged(before, s, 480, 0, 640, 60) > 200;
-  }, &shown));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game, [&](const Screenshot& s) { return CountChanged(before, s, 480, 0, 640, 60) > 200; }, &shown));
   // Only the corner changed. Its lines are right-aligned, so a line of more
   // digits ("LOGIC 120": 9 glyphs of 20 pixels) reaches further left.
   EXPECT_EQ(CountChanged(before, shown, 0, 0, 400, 480), 0);
   EXPECT_EQ(CountChanged(before, shown, 400, 60, 640, 480), 0);
   ASSERT_TRUE(PressKey(game, "F3"));
-  ASSERT_TRUE(WaitForScreenshot(&game, [&](const Screenshot& s) {
-    return CountChanged(before, s, 0, 0, 640, 480) == 0;
-  }, &hidden));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game, [&](const Screenshot& s) { return CountChanged(before, s, 0, 0, 640, 480) == 0; }, &hidden));
 }
 
 TEST_F(PictureE2E, AWideWindowShowsTheSamePictureBetweenBars) {
@@ -133,10 +138,12 @@ TEST_F(PictureE2E, AWideWindowShowsTheSamePictureBetweenBars) {
   ASSERT_TRUE(WaitForStill(&normal));
   ASSERT_TRUE(RunXdotool("windowmove " + game.windowId + " 0 0"));
   ASSERT_TRUE(RunXdotool("windowsize " + game.windowId + " 1280 720"));
-  ASSERT_TRUE(WaitForScreenshot(&game, [](const Screenshot& s) {
-    return s.width == 1280 && s.height == 720 &&
-           CountScreenshotPixels(s, 0, 0, 1280, 720, IsBlack) > 2 * 150 * 720;
-  }, &wide));
+  ASSERT_TRUE(WaitForScreenshot(
+      &game,
+      [](const Screenshot& s) {
+        return s.width == 1280 && s.height == 720 && CountScreenshotPixels(s, 0, 0, 1280, 720, IsBlack) > 2 * 150 * 720;
+      },
+      &wide));
   ASSERT_TRUE(WaitForStill(&wide));
   // Black bars of 160 pixels at the sides, nothing black-bar-like above or below.
   EXPECT_EQ(CountScreenshotPixels(wide, 0, 0, 160, 720, IsBlack), 160 * 720);

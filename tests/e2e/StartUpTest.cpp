@@ -25,8 +25,7 @@ TEST_F(StartUpTest, OpensItsWindowAndEscapeQuitsWritingTheSettings) {
   EXPECT_EQ(WaitForGameExit(&game, 20000), 0);
 
   std::string settings = ReadGameFile(game, "settings.ini");
-  EXPECT_NE(settings.find("; Determines the target FPS\nRefreshRate=60\n"), std::string::npos)
-      << settings;
+  EXPECT_NE(settings.find("; Determines the target FPS\nRefreshRate=60\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("SkipStartMenu=true"), std::string::npos) << settings;
 }
 

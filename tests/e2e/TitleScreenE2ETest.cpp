@@ -46,8 +46,7 @@ class TitleScreenE2E : public ::testing::Test {
   void TearDown() override { StopGame(&game); }
 
   // Takes screenshots until one passes, or the time is up.
-  bool WaitForPicture(const std::function<bool(const Screenshot&)>& test, Screenshot* shot,
-                      int timeoutMs = 20000) {
+  bool WaitForPicture(const std::function<bool(const Screenshot&)>& test, Screenshot* shot, int timeoutMs = 20000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
       if (TakeScreenshot(game, shot) && test(*shot)) return true;
@@ -64,17 +63,13 @@ class TitleScreenE2E : public ::testing::Test {
   }
 };
 
-bool ShowsMainMenu(const Screenshot& s) {
-  return CountPixels(s, kMainMenuCursor, IsYellow) > 40;
-}
+bool ShowsMainMenu(const Screenshot& s) { return CountPixels(s, kMainMenuCursor, IsYellow) > 40; }
 bool ShowsCharacterList(const Screenshot& s) {
-  return CountPixels(s, kCharacterCursor, IsYellow) > 40 &&
-         CountPixels(s, kMainMenuCursor, IsYellow) == 0;
+  return CountPixels(s, kCharacterCursor, IsYellow) > 40 && CountPixels(s, kMainMenuCursor, IsYellow) == 0;
 }
 bool ShowsZoneList(const Screenshot& s) {
   // The right half of "SELECT CHARACTER" has gone.
-  return CountPixels(s, kZoneCursor, IsYellow) > 40 &&
-         CountPixels(s, {210, 48, 313, 58}, IsYellow) == 0;
+  return CountPixels(s, kZoneCursor, IsYellow) > 40 && CountPixels(s, {210, 48, 313, 58}, IsYellow) == 0;
 }
 
 // The test level's blue floor tiles fill the lower half of the main game.
@@ -91,8 +86,7 @@ TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
   Screenshot shot;
 
   // The intro: black, then a fade to white.
-  ASSERT_TRUE(WaitForPicture(
-      [](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot));
+  ASSERT_TRUE(WaitForPicture([](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot));
   ASSERT_TRUE(WaitForPicture(
       [](const Screenshot& s) {
         Rgb p = GetScreenshotPixel(s, 320, 240);
@@ -121,8 +115,10 @@ TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
   // Down moves the cursor one line.
   Tap("Down");
   ASSERT_TRUE(WaitForPicture(
-      [](const Screenshot& s) { return CountPixels(s, {90, 58, 203, 68}, IsYellow) > 40; }, &shot,
-      5000));
+      [](const Screenshot& s) {
+        return CountPixels(s, {90, 58, 203, 68}, IsYellow) > 40;
+      },
+      &shot, 5000));
 
   // Enter on a zone starts the main game.
   Tap("Return");
@@ -130,8 +126,7 @@ TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
 
   // F2 goes back to the title screen: the intro, then the main menu again.
   ASSERT_TRUE(PressKey(game, "F2"));
-  ASSERT_TRUE(WaitForPicture(
-      [](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot,
-      5000));
+  ASSERT_TRUE(
+      WaitForPicture([](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot, 5000));
   ASSERT_TRUE(WaitForPicture(ShowsMainMenu, &shot));
 }

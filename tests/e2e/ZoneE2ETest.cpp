@@ -54,7 +54,8 @@ int CountDifferentPixels(const Screenshot& a, const Screenshot& b) {
   if (a.width != b.width || a.height != b.height) return a.width * a.height;
   int n = 0;
   for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
-    int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+    int d =
+        std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
     n += d > 60;
   }
   return n;
@@ -111,7 +112,8 @@ class ZoneE2E : public ::testing::Test {
       if (at == line) break;
       Tap(at < line ? "Down" : "Up");
       // The next look comes once the cursor has moved (or the press was missed).
-      WaitForScreenshot(&game, [at](const Screenshot& s) { return FindZoneCursor(s) != at; }, &shot, 2000);
+      WaitForScreenshot(
+          &game, [at](const Screenshot& s) { return FindZoneCursor(s) != at; }, &shot, 2000);
     }
     ASSERT_EQ(FindZoneCursor(shot), line);
     ASSERT_TRUE(Advance("Return", ShowsScene));
@@ -125,9 +127,7 @@ TEST_F(ZoneE2E, EachDefaultActPlaysItsOwnLevel) {
   Screenshot acts[3];
   for (int act = 0; act < 3; act++) {
     SCOPED_TRACE("act " + std::to_string(act + 1));
-    if (act > 0) {
-      ASSERT_TRUE(PressKey(game, "F2"));
-    }
+    if (act > 0) { ASSERT_TRUE(PressKey(game, "F2")); }
     ChooseZone(2 + act);
     ShootSettled(&acts[act]);
     // Standing on ground the view holds still (a falling player drags the

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 #include "DataFolder.h"
 #include "GLWindow.h"
 #include "assets/Reader.h"
@@ -23,9 +22,7 @@ namespace {
 // A hidden window with a current GL context, in a fresh data folder.
 class AssetGLTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(OpenTestGLWindow(64, 64)) << SDL_GetError();
-  }
+  void SetUp() override { ASSERT_TRUE(OpenTestGLWindow(64, 64)) << SDL_GetError(); }
   void TearDown() override { CloseTestGLWindow(); }
 
   DataFolder folder_;
@@ -217,9 +214,9 @@ TEST_F(AssetGLTest, AssetSetsFillEveryGlobal) {
   VertexNormal v[3] = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}};
   uint16_t idx[3] = {0, 1, 2};
   TMF triangle{v, 3, idx, 3};
-  for (const char* path : {"Data/Title/Logo.tmf", "Data/Levels/TestZone/BG.tmf", "Data/Characters/Dravo.tmf",
-                           "Data/Characters/Ball.tmf", "Data/Objects/General/Ring.tmf",
-                           "Data/Objects/General/Spring.tmf"}) {
+  for (const char* path :
+       {"Data/Title/Logo.tmf", "Data/Levels/TestZone/BG.tmf", "Data/Characters/Dravo.tmf", "Data/Characters/Ball.tmf",
+        "Data/Objects/General/Ring.tmf", "Data/Objects/General/Spring.tmf"}) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(WriteModelFile(&triangle, path));
   }
@@ -248,7 +245,8 @@ TEST_F(AssetGLTest, AssetSetsFillEveryGlobal) {
 
   LoadObjectAssets();
   LoadLevelAssets();
-  for (TMF* model : {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]}) {
+  for (TMF* model :
+       {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]}) {
     EXPECT_EQ(model->indexCount, 3);
   }
   EXPECT_NE(DravoBaseModel.vertices, DravoModel.vertices);  // two copies: one is re-skinned
@@ -280,7 +278,8 @@ TEST_F(AssetGLTest, AssetSetsFillEveryGlobal) {
   EXPECT_EQ(GetTextureInt(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 
   // The game keeps its assets for the whole run; the test hands them back.
-  for (TMF* model : {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]}) {
+  for (TMF* model :
+       {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]}) {
     ReleaseModel(model);
   }
   ReleaseAnimation(&DravoAni);

@@ -23,8 +23,7 @@ class DrawingTest : public ::testing::Test {
 void ExpectGLMatrix(GLenum which, const Matrix3D& expected, float tolerance = 1e-6f) {
   float m[16];
   glGetFloatv(which, m);
-  for (int i = 0; i < 16; i++)
-    EXPECT_NEAR(m[i], expected.m[i / 4][i % 4], tolerance) << "entry " << i / 4 << i % 4;
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(m[i], expected.m[i / 4][i % 4], tolerance) << "entry " << i / 4 << i % 4;
 }
 
 void ExpectFloats(const float* actual, std::initializer_list<float> expected, float tol = 1e-6f) {
@@ -250,9 +249,8 @@ TEST_F(DrawingTest, ClockwiseTrianglesAreDrawnAndCounterClockwiseOnesCulled) {
 TEST_F(DrawingTest, NormalVerticesTakeTheMaterialAndTheLight) {
   SetSceneRenderProperties(0);
   auto draw = [](float ny) {
-    VertexNormal v[3] = {{-0.5f, -0.5f, 0, 0, ny, 0, 0, 0},
-                         {0, 0.5f, 0, 0, ny, 0, 0, 0},
-                         {0.5f, -0.5f, 0, 0, ny, 0, 0, 0}};
+    VertexNormal v[3] = {
+        {-0.5f, -0.5f, 0, 0, ny, 0, 0, 0}, {0, 0.5f, 0, 0, ny, 0, 0, 0}, {0.5f, -0.5f, 0, 0, ny, 0, 0, 0}};
     uint16_t indices[3] = {0, 1, 2};
     DrawFace(FVF_NORMAL, v, 3, indices, 3);
   };
@@ -326,8 +324,7 @@ TEST_F(DrawingTest, DepthUnderTheDeviceProjection) {
     ClearScreen(0);
     const float far[3][3] = {{-500, -500, depth}, {0, 500, depth}, {500, -500, depth}};
     DrawColourTriangle(far, 0xFFFFFFFFu);
-    ExpectPixelNear(ReadBackPixel(320, 240), depth < 2000 ? 255 : 0, depth < 2000 ? 255 : 0,
-                    depth < 2000 ? 255 : 0);
+    ExpectPixelNear(ReadBackPixel(320, 240), depth < 2000 ? 255 : 0, depth < 2000 ? 255 : 0, depth < 2000 ? 255 : 0);
   }
 }
 
@@ -365,9 +362,8 @@ TEST_F(DrawingTest, RenderStatesSwitchTheirCapability) {
     RenderState state;
     GLenum cap;
   } cases[] = {
-      {RENDER_LIGHTING, GL_LIGHTING}, {RENDER_ZENABLE, GL_DEPTH_TEST},
-      {RENDER_ALPHABLEND, GL_BLEND},  {RENDER_ALPHATEST, GL_ALPHA_TEST},
-      {RENDER_DITHER, GL_DITHER},
+      {RENDER_LIGHTING, GL_LIGHTING},    {RENDER_ZENABLE, GL_DEPTH_TEST}, {RENDER_ALPHABLEND, GL_BLEND},
+      {RENDER_ALPHATEST, GL_ALPHA_TEST}, {RENDER_DITHER, GL_DITHER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -408,9 +404,8 @@ TEST_F(DrawingTest, TextureStageStatesReachTheBoundTexture) {
   const struct {
     int texgen;
     GLint mode;
-  } texgens[] = {{TEXGEN_NORMAL, GL_NORMAL_MAP},
-                 {TEXGEN_POSITION, GL_OBJECT_LINEAR},
-                 {TEXGEN_REFLECTION, GL_REFLECTION_MAP}};
+  } texgens[] = {
+      {TEXGEN_NORMAL, GL_NORMAL_MAP}, {TEXGEN_POSITION, GL_OBJECT_LINEAR}, {TEXGEN_REFLECTION, GL_REFLECTION_MAP}};
   for (const auto& c : texgens) {
     SetRenderTextureStageState(0, TSS_TEXCOORDGEN, c.texgen);
     glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &value);
@@ -478,9 +473,8 @@ TEST_F(DrawingTest, ReleasingSlotsEmptiesThemAndDeletesTheirTextures) {
   EXPECT_FALSE(glIsTexture(ui));
   ReleaseCharacterUITexture(200);  // no such slot
 
-  Texture** released[] = {&CharacterTexture[0], &CharacterTexture[4], &UnusedTexture,
-                          &DravoTexture,        &BGTexture,           &LogoTexture,
-                          &FontTexture,         &ShadowTexture};
+  Texture** released[] = {&CharacterTexture[0], &CharacterTexture[4], &UnusedTexture, &DravoTexture,
+                          &BGTexture,           &LogoTexture,         &FontTexture,   &ShadowTexture};
   GLuint names[8];
   for (int i = 0; i < 8; i++) {
     *released[i] = MakeTexture();

@@ -125,8 +125,7 @@ void ExpectColour(Pixel p, int r, int g, int b, const char* what) {
 // drawn after the sky, as the sky's texture, 2, 5, 2; opaque walls go first
 // and the sky after them, whose binding gives way to the last layer's 2.
 TEST_F(LevelDraw, TextureBoundOncePerRunOfLayers) {
-  Texture sky = MakeSolidTexture(255, 0, 0), green = MakeSolidTexture(0, 255, 0),
-          blue = MakeSolidTexture(0, 0, 255);
+  Texture sky = MakeSolidTexture(255, 0, 0), green = MakeSolidTexture(0, 255, 0), blue = MakeSolidTexture(0, 0, 255);
   BGTexture = &sky;
   LevelTexture[2] = &green;
   LevelTexture[5] = &blue;
@@ -175,8 +174,10 @@ TEST_F(LevelDraw, CullPointBeyondReachDrawsOnlyTheSky) {
   BGTexture = &sky;
   LevelTexture[0] = &green;
   // The sky: a panel above the view's centre, placed around the eye.
-  VertexNormal skyVertices[4] = {{-40, 10, 200, 0, 0, -1, 0, 0}, {-40, 40, 200, 0, 0, -1, 0, 1},
-                                 {40, 10, 200, 0, 0, -1, 1, 0},  {40, 40, 200, 0, 0, -1, 1, 1}};
+  VertexNormal skyVertices[4] = {{-40, 10, 200, 0, 0, -1, 0, 0},
+                                 {-40, 40, 200, 0, 0, -1, 0, 1},
+                                 {40, 10, 200, 0, 0, -1, 1, 0},
+                                 {40, 40, 200, 0, 0, -1, 1, 1}};
   uint16_t skyIndices[6] = {0, 1, 2, 1, 3, 2};
   BGModel = TMF{skyVertices, 4, skyIndices, 6};
   // One cell whose wall stands below the view's centre.
@@ -231,8 +232,8 @@ TEST_F(LevelDraw, VertexColoursFollowTheDistanceFade) {
     level.originZ = 475;
     level.blocks.resize(1);
     float low = -c.r * 0.5f, high = c.r * 0.5f;
-    level.blocks[0].vertices = {{-c.r, low, 500, 0, 1, 0, 0, 0}, {0, high, 500, 0, 1, 0, 0, 0},
-                                {c.r, low, 500, 0, 1, 0, 0, 0}};
+    level.blocks[0].vertices = {
+        {-c.r, low, 500, 0, 1, 0, 0, 0}, {0, high, 500, 0, 1, 0, 0, 0}, {c.r, low, 500, 0, 1, 0, 0, 0}};
     level.blocks[0].indices = {0, 1, 2};
     ReleaseLevelModel(&LevelModel);
     LoadLevel(level);

@@ -201,8 +201,7 @@ double ExpectSamePicture(const std::string& what) {
   Difference d = Compare(plain, drawn);
   EXPECT_EQ(d.pixels, 0) << what << ": " << d.pixels << " pixels differ, by up to " << d.largest;
   Difference t = Compare(plainTitle, drawnTitle);
-  EXPECT_EQ(t.pixels, 0) << what << ", title screen after it: " << t.pixels << " pixels differ, by up to "
-                         << t.largest;
+  EXPECT_EQ(t.pixels, 0) << what << ", title screen after it: " << t.pixels << " pixels differ, by up to " << t.largest;
   // Without the cells drawn, what of the frame changes is the level's part.
   return ShareChanged(plain, DrawGameFrame(DrawSkyOnly));
 }
@@ -236,7 +235,8 @@ class LevelPicture : public ::testing::Test {
   }
   void TearDown() override {
     // The game keeps its assets for the whole run; the test hands them back.
-    for (TMF* model : {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]})
+    for (TMF* model :
+         {&LogoModel, &BGModel, &DravoBaseModel, &DravoModel, &BallModel, &ObjectModel[0], &ObjectModel[1]})
       ReleaseModel(model);
     ReleaseAnimation(&DravoAni);
     ReleaseLevelModel(&LevelModel);
@@ -252,8 +252,8 @@ class LevelPicture : public ::testing::Test {
   // The camera where the game put it, looking at the player.
   void LookAsTheGame() {
     PlayerData* p = &Player[0];
-    UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, CameraPosition.x, CameraPosition.y,
-                 CameraPosition.z, CameraRotateY);
+    UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, CameraPosition.x, CameraPosition.y, CameraPosition.z,
+                 CameraRotateY);
   }
 };
 
@@ -401,10 +401,9 @@ Texture MakeTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 // origin), clockwise on screen, with the up normal of full brightness.
 void AddWall(LevelMeshSource* block, float halfSize, float z) {
   uint16_t base = (uint16_t)block->vertices.size();
-  for (VertexNormal v : {VertexNormal{-halfSize, -halfSize, z, 0, 1, 0, 0, 0},
-                         VertexNormal{-halfSize, halfSize, z, 0, 1, 0, 0, 1},
-                         VertexNormal{halfSize, -halfSize, z, 0, 1, 0, 1, 0},
-                         VertexNormal{halfSize, halfSize, z, 0, 1, 0, 1, 1}})
+  for (VertexNormal v :
+       {VertexNormal{-halfSize, -halfSize, z, 0, 1, 0, 0, 0}, VertexNormal{-halfSize, halfSize, z, 0, 1, 0, 0, 1},
+        VertexNormal{halfSize, -halfSize, z, 0, 1, 0, 1, 0}, VertexNormal{halfSize, halfSize, z, 0, 1, 0, 1, 1}})
     block->vertices.push_back(v);
   for (int i : {0, 1, 2, 1, 3, 2}) block->indices.push_back((uint16_t)(base + i));
 }
@@ -438,8 +437,10 @@ class LevelOrder : public ::testing::Test {
  protected:
   DataFolder folder;
   Texture sky, red, green;
-  VertexNormal skyVertices[4] = {{-900, -900, 950, 0, 0, -1, 0, 0}, {-900, 900, 950, 0, 0, -1, 0, 1},
-                                 {900, -900, 950, 0, 0, -1, 1, 0},  {900, 900, 950, 0, 0, -1, 1, 1}};
+  VertexNormal skyVertices[4] = {{-900, -900, 950, 0, 0, -1, 0, 0},
+                                 {-900, 900, 950, 0, 0, -1, 0, 1},
+                                 {900, -900, 950, 0, 0, -1, 1, 0},
+                                 {900, 900, 950, 0, 0, -1, 1, 1}};
   uint16_t skyIndices[6] = {0, 1, 2, 1, 3, 2};
 
   void SetUp() override {
@@ -507,8 +508,10 @@ TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
   EXPECT_EQ(p.g, 255);
   EXPECT_EQ(CountLevelTriangles(), 4);
 
-  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0}, {30, 30, 700, 0, 0, -1, 0, 1},
-                            {60, -30, 700, 0, 0, -1, 1, 0}, {60, 30, 700, 0, 0, -1, 1, 1}};
+  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0},
+                            {30, 30, 700, 0, 0, -1, 0, 1},
+                            {60, -30, 700, 0, 0, -1, 1, 0},
+                            {60, 30, 700, 0, 0, -1, 1, 1}};
   uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain order" : "new order");

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-
 #include "DataFolder.h"
 #include "GLWindow.h"
 #include "assets/Reader.h"
@@ -55,17 +54,53 @@ const View SOLID_VIEWS[VIEWS] = {{"front", 0, 0}, {"side", 90, 0}, {"back", 180,
 // The logo is a plate only ever seen from the front, so it is looked at from
 // angles around the front instead of from behind.
 const ModelCase CASES[] = {
-    {"Dravo", "Data/Characters/Dravo.tmf", &DravoTexture, nullptr, false, true, false,
+    {"Dravo",
+     "Data/Characters/Dravo.tmf",
+     &DravoTexture,
+     nullptr,
+     false,
+     true,
+     false,
      {SOLID_VIEWS[0], SOLID_VIEWS[1], SOLID_VIEWS[2], SOLID_VIEWS[3]}},
-    {"Ball", "Data/Characters/Ball.tmf", &DravoTexture, nullptr, false, true, false,
+    {"Ball",
+     "Data/Characters/Ball.tmf",
+     &DravoTexture,
+     nullptr,
+     false,
+     true,
+     false,
      {SOLID_VIEWS[0], SOLID_VIEWS[1], SOLID_VIEWS[2], SOLID_VIEWS[3]}},
-    {"Ring", "Data/Objects/General/Ring.tmf", &ObjectTexture[0], "Data/Objects/General/Ring.png", true, false,
-     false, {{"front", 0, 0}, {"turned", 45, 0}, {"side", 90, 0}, {"above", 30, -50}}},
-    {"Spring", "Data/Objects/General/Spring.tmf", &ObjectTexture[1], "Data/Objects/General/Spring.png", false,
-     false, false, {SOLID_VIEWS[0], SOLID_VIEWS[1], SOLID_VIEWS[2], SOLID_VIEWS[3]}},
-    {"Logo", "Data/Title/Logo.tmf", &LogoTexture, nullptr, false, false, false,
+    {"Ring",
+     "Data/Objects/General/Ring.tmf",
+     &ObjectTexture[0],
+     "Data/Objects/General/Ring.png",
+     true,
+     false,
+     false,
+     {{"front", 0, 0}, {"turned", 45, 0}, {"side", 90, 0}, {"above", 30, -50}}},
+    {"Spring",
+     "Data/Objects/General/Spring.tmf",
+     &ObjectTexture[1],
+     "Data/Objects/General/Spring.png",
+     false,
+     false,
+     false,
+     {SOLID_VIEWS[0], SOLID_VIEWS[1], SOLID_VIEWS[2], SOLID_VIEWS[3]}},
+    {"Logo",
+     "Data/Title/Logo.tmf",
+     &LogoTexture,
+     nullptr,
+     false,
+     false,
+     false,
      {{"front", 0, 0}, {"left", -40, 0}, {"right", 40, 0}, {"above", 0, -35}}},
-    {"Sky", "Data/Levels/TestZone/BG.tmf", &BGTexture, nullptr, false, false, true,
+    {"Sky",
+     "Data/Levels/TestZone/BG.tmf",
+     &BGTexture,
+     nullptr,
+     false,
+     false,
+     true,
      {{"front", 0, 0}, {"side", 90, 0}, {"back", 180, 0}, {"up", 0, 60}}},
 };
 constexpr int CASE_COUNT = sizeof CASES / sizeof CASES[0];
@@ -259,7 +294,6 @@ TEST_F(ModelRender, EachModelFillsItsFrameAndShowsItsOutside) {
   if (!renders.empty()) {
     fs::create_directories(renders);
     std::string path = renders + "/models.png";
-    EXPECT_TRUE(WriteTestPng(path, compositeW, compositeH, 3, composite.data()))
-        << path;
+    EXPECT_TRUE(WriteTestPng(path, compositeW, compositeH, 3, composite.data())) << path;
   }
 }

@@ -25,9 +25,7 @@ class TextGL : public ::testing::Test {
     InitScreen();
   }
   // The pixel under virtual point (x, y), top-left origin.
-  Pixel Read(float x, float y) {
-    return ReadBackPixel(int(x * SCALE), 240 * SCALE - 1 - int(y * SCALE));
-  }
+  Pixel Read(float x, float y) { return ReadBackPixel(int(x * SCALE), 240 * SCALE - 1 - int(y * SCALE)); }
 };
 
 // A texture of width x height RGBA pixels, rows top first.
@@ -109,10 +107,9 @@ TEST_F(TextGL, LinesLongerThanTwentyGlyphsAreDrawnWhole) {
     DrawMenuText(glyphs.data(), count, 4, 60, 0);
     DrawMenuTextFaded(glyphs.data(), count, 4, 80);
     DrawMenuTextClipped(glyphs.data(), count, 4, 100, 0, 0, 0);
-      for (int y : {60, 80, 100}) {
+    for (int y : {60, 80, 100}) {
       for (int i = 0; i < count; ++i) {
-        EXPECT_GT(Read(GlyphX(4, i), y + GLYPH_HEIGHT / 2).r, 100)
-            << count << " glyphs, glyph " << i << " at y " << y;
+        EXPECT_GT(Read(GlyphX(4, i), y + GLYPH_HEIGHT / 2).r, 100) << count << " glyphs, glyph " << i << " at y " << y;
       }
       // Nothing past the last glyph.
       EXPECT_EQ(Read(4 + 10 * (count - 1) + GLYPH_WIDTH + 1, y + 4).r, 0);
@@ -133,13 +130,13 @@ TEST_F(TextGL, LineColours) {
     float x, y;
     int r, g, b;
   } cases[] = {
-      {GlyphX(40, 0), 24, 255, 255, 0},    // highlighted: opaque yellow
-      {GlyphX(40, 2), 24, 255, 255, 0},    //
-      {GlyphX(40, 1), 44, 191, 191, 191},  // normal: white at alpha 191
-      {GlyphX(40, 0), 64, 255, 255, 255},  // faded: opaque white...
-      {GlyphX(40, 1), 64, 255, 255, 255},  //
+      {GlyphX(40, 0), 24, 255, 255, 0},        // highlighted: opaque yellow
+      {GlyphX(40, 2), 24, 255, 255, 0},        //
+      {GlyphX(40, 1), 44, 191, 191, 191},      // normal: white at alpha 191
+      {GlyphX(40, 0), 64, 255, 255, 255},      // faded: opaque white...
+      {GlyphX(40, 1), 64, 255, 255, 255},      //
       {GlyphX(40, 2) + 4, 64, 191, 191, 191},  // ...but the last glyph
-      {GlyphX(40, 0), 84, 191, 191, 191},  // a one-glyph faded line
+      {GlyphX(40, 0), 84, 191, 191, 191},      // a one-glyph faded line
   };
   for (const Case& c : cases) {
     Pixel p = Read(c.x, c.y);
@@ -160,7 +157,7 @@ TEST_F(TextGL, ClippedLinesFadeFromTopToBottom) {
     StartFrame(white);
     const char glyphs[] = {1, 2};
     DrawMenuTextClipped(glyphs, 2, 100, 100, 8, uint8_t(c.fadeTop), uint8_t(c.fadeBottom));
-      // Rows half a pixel inside the edges; the colour is interpolated across.
+    // Rows half a pixel inside the edges; the colour is interpolated across.
     float inset = 0.5f / float(SCALE);
     Pixel top = Read(GlyphX(100, 0), 100 + inset);
     Pixel bottom = Read(GlyphX(100, 0), 100 + GLYPH_HEIGHT - inset);
@@ -190,11 +187,11 @@ TEST_F(TextGL, BracketsOpenAndCloseWhateverTheFont) {
     Pixel p = Read(40 + 10 * glyph + u * GLYPH_WIDTH, 100 + v * GLYPH_HEIGHT);
     return p.r > 128 && p.g > 128 && p.b < 64;  // the line's yellow
   };
-  for (int glyph : {0, 5}) {  // opening brackets
-    EXPECT_TRUE(lit(glyph, 0.345f, 0.5f)) << glyph;   // upright on the left
-    EXPECT_TRUE(lit(glyph, 0.47f, 0.16f)) << glyph;   // top arm
-    EXPECT_TRUE(lit(glyph, 0.47f, 0.82f)) << glyph;   // bottom arm
-    EXPECT_FALSE(lit(glyph, 0.47f, 0.5f)) << glyph;   // open on the right
+  for (int glyph : {0, 5}) {                         // opening brackets
+    EXPECT_TRUE(lit(glyph, 0.345f, 0.5f)) << glyph;  // upright on the left
+    EXPECT_TRUE(lit(glyph, 0.47f, 0.16f)) << glyph;  // top arm
+    EXPECT_TRUE(lit(glyph, 0.47f, 0.82f)) << glyph;  // bottom arm
+    EXPECT_FALSE(lit(glyph, 0.47f, 0.5f)) << glyph;  // open on the right
     EXPECT_FALSE(lit(glyph, 0.2f, 0.5f)) << glyph;
   }
   for (int glyph : {3, 6}) {  // closing brackets mirror them

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-
 #include "DataFolder.h"
 #include "GLWindow.h"
 #include "core/KeltoEngine.h"
@@ -51,9 +50,7 @@ class TitleScreenGL : public ::testing::Test {
   }
 
   // The pixel under virtual point (x, y), top-left origin.
-  Pixel Read(float x, float y) {
-    return ReadBackPixel(int(x * SCALE), 240 * SCALE - 1 - int(y * SCALE));
-  }
+  Pixel Read(float x, float y) { return ReadBackPixel(int(x * SCALE), 240 * SCALE - 1 - int(y * SCALE)); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) ProcessTitleScreen();
   }
@@ -129,9 +126,8 @@ TEST_F(TitleScreenGL, IntroFades) {
     int frame;
     float fadeAlpha;  // the overlay's alpha that frame, 0 for none
     bool white;
-  } steps[] = {{1, 0.9834f, false},  {30, 0.502f, false}, {60, 0.004f, false},
-               {61, 0.0f, false},    {179, 0.0f, false},  {180, 0.0f, true},
-               {210, 0.498f, true},  {239, 0.9794f, true}};
+  } steps[] = {{1, 0.9834f, false}, {30, 0.502f, false}, {60, 0.004f, false}, {61, 0.0f, false},
+               {179, 0.0f, false},  {180, 0.0f, true},   {210, 0.498f, true}, {239, 0.9794f, true}};
   int frame = 0;
   for (const Step& s : steps) {
     Frames(s.frame - frame);
@@ -144,9 +140,7 @@ TEST_F(TitleScreenGL, IntroFades) {
     EXPECT_NEAR(p.r, colour, 2) << "frame " << s.frame;
     EXPECT_NEAR(p.g, colour, 2) << "frame " << s.frame;
     EXPECT_NEAR(p.b, colour, 2) << "frame " << s.frame;
-    if (alphaBits >= 8) {
-      EXPECT_NEAR(p.a, int(s.fadeAlpha * s.fadeAlpha * 255), 3) << "frame " << s.frame;
-    }
+    if (alphaBits >= 8) { EXPECT_NEAR(p.a, int(s.fadeAlpha * s.fadeAlpha * 255), 3) << "frame " << s.frame; }
     // The whole screen alike.
     Pixel corner = Read(2, 2);
     EXPECT_EQ(corner.r, p.r);

@@ -32,8 +32,7 @@ class WorldDraw : public ::testing::Test {
 void ExpectModelview(const Matrix3D& expected, float tolerance = 1e-5f) {
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  for (int i = 0; i < 16; i++)
-    EXPECT_NEAR(m[i], expected.m[i / 4][i % 4], tolerance) << "entry " << i / 4 << i % 4;
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(m[i], expected.m[i / 4][i % 4], tolerance) << "entry " << i / 4 << i % 4;
 }
 
 // The product of the builder steps, each multiplied on the right.
@@ -42,10 +41,22 @@ Matrix3D Compose(std::initializer_list<Matrix3D> steps) {
   for (Matrix3D s : steps) MatrixMultiply(&out, &s);
   return out;
 }
-Matrix3D TurnY(float a) { MatrixWorldRotateY(a); return MatrixWorld; }
-Matrix3D TurnZ(float a) { MatrixWorldRotateZ(a); return MatrixWorld; }
-Matrix3D TurnX(float a) { MatrixWorldRotateX(a); return MatrixWorld; }
-Matrix3D Move(float x, float y, float z) { MatrixWorldTranslateXYZ(x, y, z); return MatrixWorld; }
+Matrix3D TurnY(float a) {
+  MatrixWorldRotateY(a);
+  return MatrixWorld;
+}
+Matrix3D TurnZ(float a) {
+  MatrixWorldRotateZ(a);
+  return MatrixWorld;
+}
+Matrix3D TurnX(float a) {
+  MatrixWorldRotateX(a);
+  return MatrixWorld;
+}
+Matrix3D Move(float x, float y, float z) {
+  MatrixWorldTranslateXYZ(x, y, z);
+  return MatrixWorld;
+}
 
 // A 20 x 20 square facing the camera (clockwise on screen), normal towards it.
 struct FacingSquare {

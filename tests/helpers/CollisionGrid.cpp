@@ -39,8 +39,8 @@ std::vector<float> CutAtBorders(float a, float b, float origin) {
 
 // A rectangle in the plane where axis (0 x, 1 y, 2 z) is fixed at value,
 // facing along sign on that axis, cut at the cell borders.
-void AddRect(GridCells* cells, float originX, float originZ, int axis, float value, float sign, float a0,
-             float a1, float b0, float b1) {
+void AddRect(GridCells* cells, float originX, float originZ, int axis, float value, float sign, float a0, float a1,
+             float b0, float b1) {
   // The two free axes in order: for x fixed they are z, y; for y, x, z; for z, x, y.
   Point want = {axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f};
   std::vector<float> as = CutAtBorders(a0, a1, axis == 0 ? originZ : originX);
@@ -65,8 +65,7 @@ GridCells EmptyGridCells(int rows, int columns) {
   return GridCells(rows, std::vector<std::vector<GridTriangle>>(columns));
 }
 
-void AddFlatSquare(std::vector<GridTriangle>* cell, float x0, float z0, float x1, float z1, float y,
-                   bool flipped) {
+void AddFlatSquare(std::vector<GridTriangle>* cell, float x0, float z0, float x1, float z1, float y, bool flipped) {
   GridTriangle a = {{x0, y, z0, x0, y, z1, x1, y, z0}};
   GridTriangle b = {{x1, y, z0, x0, y, z1, x1, y, z1}};
   if (flipped) {
@@ -122,10 +121,10 @@ void AddHeightfield(GridCells* cells, float originX, float originZ, float step,
 
 void AddBox(GridCells* cells, float originX, float originZ, float x0, float x1, float y0, float y1, float z0,
             float z1) {
-  AddRect(cells, originX, originZ, 1, y1, 1, x0, x1, z0, z1);    // top
-  AddRect(cells, originX, originZ, 1, y0, -1, x0, x1, z0, z1);   // bottom
-  AddRect(cells, originX, originZ, 0, x0, -1, z0, z1, y0, y1);   // west
-  AddRect(cells, originX, originZ, 0, x1, 1, z0, z1, y0, y1);    // east
-  AddRect(cells, originX, originZ, 2, z0, -1, x0, x1, y0, y1);   // south
-  AddRect(cells, originX, originZ, 2, z1, 1, x0, x1, y0, y1);    // north
+  AddRect(cells, originX, originZ, 1, y1, 1, x0, x1, z0, z1);   // top
+  AddRect(cells, originX, originZ, 1, y0, -1, x0, x1, z0, z1);  // bottom
+  AddRect(cells, originX, originZ, 0, x0, -1, z0, z1, y0, y1);  // west
+  AddRect(cells, originX, originZ, 0, x1, 1, z0, z1, y0, y1);   // east
+  AddRect(cells, originX, originZ, 2, z0, -1, x0, x1, y0, y1);  // south
+  AddRect(cells, originX, originZ, 2, z1, 1, x0, x1, y0, y1);   // north
 }

@@ -27,5 +27,4 @@ void AddHeightfield(GridCells* cells, float originX, float originZ, float step,
                     const std::function<float(float x, float z)>& height);
 // A closed box over [x0, x1] x [y0, y1] x [z0, z1], every face facing out,
 // cut at the cell borders so that each piece lies in its own cell.
-void AddBox(GridCells* cells, float originX, float originZ, float x0, float x1, float y0, float y1, float z0,
-            float z1);
+void AddBox(GridCells* cells, float originX, float originZ, float x0, float x1, float y0, float y1, float z0, float z1);

@@ -10,8 +10,7 @@
 VertexNormal MakeFixtureVertex(float x, float y, float z);
 // A level square at height y over [x0, x1] x [z0, z1] as two triangles, wound
 // so that the ground faces up (or down when facingDown).
-void AddGroundSquare(LevelMeshSource* block, float x0, float z0, float x1, float z1, float y,
-                     bool facingDown = false);
+void AddGroundSquare(LevelMeshSource* block, float x0, float z0, float x1, float z1, float y, bool facingDown = false);
 // One layer of flat ground at height y over rows x columns cells from the
 // origin, each cell cut into 10-unit squares that share their corners.
 LevelSource MakeFlatLevel(int rows, int columns, float originX, float originZ, float y = 0.0f);

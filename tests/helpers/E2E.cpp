@@ -1,8 +1,8 @@
 #include "E2E.h"
 
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,8 +131,7 @@ static bool SendKey(const GameProcess& game, const char* action, const std::stri
   if (game.windowId.empty()) return false;
   // xdotool now and then fails to reach a window that has just appeared on a
   // busy X server; a failed attempt sent nothing, so trying again is safe.
-  std::string command =
-      std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
+  std::string command = std::string("xdotool ") + action + " --window " + game.windowId + " " + key + " 2>/dev/null";
   for (int attempt = 0; attempt < 3; attempt++) {
     int status = 0;
     RunCommand(command, &status);
@@ -210,9 +209,8 @@ int CountScreenshotPixels(const Screenshot& shot, int x0, int y0, int x1, int y1
   return n;
 }
 
-bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test,
-                       Screenshot* shot, int timeoutMs,
-                       const std::function<void(const Screenshot&)>& seen) {
+bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test, Screenshot* shot,
+                       int timeoutMs, const std::function<void(const Screenshot&)>& seen) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     if (CheckGameEnded(game)) return false;

@@ -67,14 +67,12 @@ bool TakeScreenshot(const GameProcess& game, Screenshot* shot, bool root = false
 // (0, 0) is the top-left corner; outside the picture gives black.
 Rgb GetScreenshotPixel(const Screenshot& shot, int x, int y);
 // The pixels in the rectangle x0 <= x < x1, y0 <= y < y1 that pass the test.
-int CountScreenshotPixels(const Screenshot& shot, int x0, int y0, int x1, int y1,
-                          const std::function<bool(Rgb)>& test);
+int CountScreenshotPixels(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test);
 // Takes screenshots of the game's window until one passes the test (true,
 // that one in *shot) or timeoutMs has passed; a game that has ended fails at
 // once. Every shot taken is also handed to seen, when given.
-bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test,
-                       Screenshot* shot, int timeoutMs = 30000,
-                       const std::function<void(const Screenshot&)>& seen = nullptr);
+bool WaitForScreenshot(GameProcess* game, const std::function<bool(const Screenshot&)>& test, Screenshot* shot,
+                       int timeoutMs = 30000, const std::function<void(const Screenshot&)>& seen = nullptr);
 
 // The exit status, or -1 when the game did not end within timeoutMs or died
 // from a signal.

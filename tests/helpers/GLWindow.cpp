@@ -20,8 +20,7 @@ void PinLoadedLibraries() { dl_iterate_phdr(PinLoadedLibrary, nullptr); }
 bool OpenTestGLWindow(int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Window = SDL_CreateWindow("Kelto-Dravo 3D GL test", SDL_WINDOWPOS_UNDEFINED,
-                            SDL_WINDOWPOS_UNDEFINED, width, height,
+  Window = SDL_CreateWindow("Kelto-Dravo 3D GL test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!Window) return false;
   GLContext = SDL_GL_CreateContext(Window);

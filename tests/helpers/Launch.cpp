@@ -1,12 +1,12 @@
 #include "Launch.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,9 +25,8 @@ static std::string ReadWhole(const std::string& path) {
 }
 
 // In the child: the folder, the environment, the streams, then the program.
-static void ExecIn(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& folder, const EnvChanges& env, const std::string& outPath,
-                   const std::string& errPath) {
+static void ExecIn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const EnvChanges& env, const std::string& outPath, const std::string& errPath) {
   if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
   for (const auto& change : env) {
     if (change.second)
@@ -55,8 +54,8 @@ static void ExecIn(const std::string& program, const std::vector<std::string>& a
   _exit(127);
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& folder, const EnvChanges& env, int timeoutMs) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                     const EnvChanges& env, int timeoutMs) {
   RunResult result;
   std::string streams = MakeScratchFolder();
   std::string outPath = streams + "/out", errPath = streams + "/err";
@@ -144,8 +143,9 @@ static ::Window FindNamedBelow(Display* display, ::Window parent, const std::str
     int format = 0;
     unsigned long length = 0, after = 0;
     unsigned char* name = nullptr;
-    if (XGetWindowProperty(display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format,
-                           &length, &after, &name) == Success && name) {
+    if (XGetWindowProperty(display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &length,
+                           &after, &name) == Success &&
+        name) {
       XWindowAttributes attributes;
       if (format == 8 && std::string((const char*)name, length).find(title) != std::string::npos &&
           XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
@@ -187,8 +187,8 @@ bool GetWindowIcon(const std::string& windowId, std::vector<unsigned long>* valu
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   int status = XGetWindowProperty(display, (::Window)strtoul(windowId.c_str(), nullptr, 10),
-                                  XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
-                                  &type, &format, &count, &after, &data);
+                                  XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                                  &format, &count, &after, &data);
   // Xlib hands 32-bit properties over as longs.
   if (status == Success && data && format == 32) {
     // Each 32-bit value comes in a long, sign-extended where long is wider.

@@ -20,8 +20,8 @@ struct RunResult {
 
 // Runs program with args in folder and waits up to timeoutMs for it to end,
 // killing it then. Standard input is empty.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& folder, const EnvChanges& env, int timeoutMs);
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                     const EnvChanges& env, int timeoutMs);
 // Starts program (the game, or a launcher of it) with args in folder as
 // game's process; game->folder is left as it is (StopGame removes it).
 // Standard error goes to errPath when not empty.

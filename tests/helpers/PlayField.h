@@ -39,7 +39,7 @@ struct SurfaceWatch {
   int frame = 0;
   bool wasInside = false;  // inside by more than a hair after the last frame
   int caughtFrames = 0;    // frames running caught inside (in the air, or deep)
-  std::string fault;  // the first fault seen, empty while none
+  std::string fault;       // the first fault seen, empty while none
   // Checks the player after a frame; false once a fault was seen.
   bool Check();
 };

@@ -153,13 +153,17 @@ TEST(Animation, CorruptFilesAreRefusedWhole) {
       {"frame entry of key frame 100", [](AnimationSource* s) { s->animations[0].frames[2] = 100; }},
       {"frame entry far past the key frames", [](AnimationSource* s) { s->animations[0].frames[2] = 0xFFFF; }},
       {"loop frame above the frame count", [](AnimationSource* s) { s->animations[1].loopFrame = 2; }},
-      {"loop frame of an empty frame list", [](AnimationSource* s) {
+      {"loop frame of an empty frame list",
+       [](AnimationSource* s) {
          s->animations[1].frames.clear();
          s->animations[1].loopFrame = 1;
        }},
       {"skin node 36", [](AnimationSource* s) { s->skinList[5] = 36; }},
       {"skin node 253", [](AnimationSource* s) { s->skinList[1] = 253; }},
-      {"open chain run", [](AnimationSource* s) { s->skinList = {SKIN_CHAIN_MODE, 2, 1, 0}; }},
+      {"open chain run",
+       [](AnimationSource* s) {
+         s->skinList = {SKIN_CHAIN_MODE, 2, 1, 0};
+       }},
   };
   AnimatorBox box;
   std::vector<uint8_t> valid = AnimationBytes(SmallAnimation());
@@ -186,9 +190,8 @@ TEST(Animation, CorruptFilesAreRefusedWhole) {
   const size_t firstVertexCount = 3 + 1 + 4 + 12;
   const size_t skinLength = valid.size() - (1 + 1 + 4 + 3 + 8 + 1 + 43 + 3 + 2) - 2 - 6;
   ASSERT_EQ(valid[skinLength], 6);
-  for (auto [offset, value] : {std::pair<size_t, uint16_t>{3, 0xFF},
-                               {firstVertexCount, 0xFFFF},
-                               {skinLength, 0xFFFF}}) {
+  for (auto [offset, value] :
+       {std::pair<size_t, uint16_t>{3, 0xFF}, {firstVertexCount, 0xFFFF}, {skinLength, 0xFFFF}}) {
     std::vector<uint8_t> bytes = valid;
     bytes[offset] = static_cast<uint8_t>(value);
     if (value > 0xFF) bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
@@ -209,7 +212,8 @@ TEST(Animation, WhatPlaybackReadsSafelyIsKept) {
       {"loop frame equal to the frame count", [](AnimationSource* s) { s->animations[1].loopFrame = 1; }},
       {"frame entry equal to the key-frame count", [](AnimationSource* s) { s->animations[0].frames[2] = 2; }},
       {"frame entry 99", [](AnimationSource* s) { s->animations[0].frames[3] = 99; }},
-      {"full frame list looping past its end", [](AnimationSource* s) {
+      {"full frame list looping past its end",
+       [](AnimationSource* s) {
          s->animations[0].frames.assign(ANIMATION_FRAME_LIMIT, 1);
          s->animations[0].loopFrame = ANIMATION_FRAME_LIMIT;
        }},

@@ -95,8 +95,7 @@ double SignedVolume6(const TMF& model) {
 // Poses base with the game's own animation step, between entries a and b of
 // animation number at weight f. The globals borrow the fixture's arrays; the
 // animation's speed is set to 0 so the step blends without advancing.
-std::vector<VertexNormal> PoseModel(const Animator& animator, const TMF& base, int number, int a, int b,
-                                    float f) {
+std::vector<VertexNormal> PoseModel(const Animator& animator, const TMF& base, int number, int a, int b, float f) {
   std::memcpy(&DravoAni, &animator, sizeof(Animator));
   DravoAni.animations[number].speed = 0;
   DravoAni.animation = DravoAni.nextAnimation = static_cast<uint8_t>(number);

@@ -159,8 +159,8 @@ TEST_F(BakedLevelReach, TheStartSpringReachesTheSkyDeck) {
     }
     EXPECT_GT(highest, 140.0f) << "the spring should throw the player far above the deck";
     const PlayerData& p = Player[0];
-    landings += p.inAir == 0 && std::fabs(p.yPos - 110.0f) < 0.5f && p.xPos > -120 && p.xPos < -40 &&
-                p.zPos > 110 && p.zPos < 170;
+    landings += p.inAir == 0 && std::fabs(p.yPos - 110.0f) < 0.5f && p.xPos > -120 && p.xPos < -40 && p.zPos > 110 &&
+                p.zPos < 170;
   }
   EXPECT_GT(landings, 0);
 }

@@ -92,8 +92,8 @@ TEST_P(BakedLevelSoak, RandomKeysNeverLeaveTheLevel) {
     wasInAir = p.inAir != 0;
     highest = std::fmax(highest, p.yPos);
   }
-  printf("%d frames in debug mode, %d paused, %d in the air, %d landings, highest %.0f\n", debugFrames,
-         pausedFrames, airFrames, landings, highest);
+  printf("%d frames in debug mode, %d paused, %d in the air, %d landings, highest %.0f\n", debugFrames, pausedFrames,
+         airFrames, landings, highest);
   // The keys really played: flights, pauses, jumps and climbs all happened.
   EXPECT_GT(debugFrames, 1000);
   EXPECT_GT(pausedFrames, 500);

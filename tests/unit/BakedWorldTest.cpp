@@ -268,8 +268,8 @@ TEST_F(BakedLevelTest, SurfaceIsClosedWithoutCracks) {
     float ax = coordinate(edge[0]), az = coordinate(edge[2]), bx = coordinate(edge[3]), bz = coordinate(edge[5]);
     bool outline = (ax == bx && (ax == x0 || ax == x1)) || (az == bz && (az == z0 || az == z1));
     if (!outline && open++ < 5)
-      ADD_FAILURE() << "open edge from (" << ax << ", " << coordinate(edge[1]) << ", " << az << ") to (" << bx
-                    << ", " << coordinate(edge[4]) << ", " << bz << ")";
+      ADD_FAILURE() << "open edge from (" << ax << ", " << coordinate(edge[1]) << ", " << az << ") to (" << bx << ", "
+                    << coordinate(edge[4]) << ", " << bz << ")";
   }
   EXPECT_EQ(open, 0);
 }

@@ -19,9 +19,7 @@
 
 namespace {
 
-float CameraDistance() {
-  return std::hypot(CameraPosition.x - Player[0].xPos, CameraPosition.z - Player[0].zPos);
-}
+float CameraDistance() { return std::hypot(CameraPosition.x - Player[0].xPos, CameraPosition.z - Player[0].zPos); }
 
 // One frame at a fixed speed and heading with the given keys held (no
 // direction key, so the camera's swing does not turn the run).
@@ -83,7 +81,7 @@ TEST_F(CameraClearance, BandDistanceIsTheQuotientWhereThatHolds) {
     else
       EXPECT_NEAR(d, distance, 1e-3f * distance) << "angle " << angle;
   }
-  EXPECT_EQ(FindCameraDistance(0, -45, 0), 45.0f);   // on the line behind: 0/0 before
+  EXPECT_EQ(FindCameraDistance(0, -45, 0), 45.0f);              // on the line behind: 0/0 before
   EXPECT_EQ(FindCameraDistance(0, 45, -8.742278e-08f), 45.0f);  // on the line ahead: 0 before
 }
 
@@ -163,8 +161,8 @@ TEST(BakedCamera, EyeStaysOutOfTheMesaAlongItsFoot) {
       Vector3D eye;
       FindDrawnEye(&eye);
       ASSERT_TRUE(FindTopSurface(eye.x, eye.z, &top));
-      ASSERT_LE(top, eye.y) << "the eye inside the level at frame " << frames << ": " << eye.x << ", " << eye.y
-                            << ", " << eye.z;
+      ASSERT_LE(top, eye.y) << "the eye inside the level at frame " << frames << ": " << eye.x << ", " << eye.y << ", "
+                            << eye.z;
     }
     EXPECT_LT(Player[0].zPos, -30.0f) << "ran onto the ramp";
     EXPECT_LT(Player[0].xPos, 450.0f);

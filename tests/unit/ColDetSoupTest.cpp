@@ -17,8 +17,8 @@ struct Tri {
 };
 
 struct BruteHit {
-  double t;         // in lengths of the direction
-  double edge;      // smallest barycentric weight: near 0 the ray grazes an edge
+  double t;     // in lengths of the direction
+  double edge;  // smallest barycentric weight: near 0 the ray grazes an edge
   int triangle;
 };
 

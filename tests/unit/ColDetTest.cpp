@@ -138,13 +138,13 @@ TEST(ColDetRay, ClosestKeepsTheHitNearestTheSegmentStart) {
   struct Case {
     float originY, dirY, segmin, segmax, expectY;
   } cases[] = {
-      {10, -1, 0, 100, 5},     // down from above
-      {-10, 1, 0, 100, -5},    // up from below
-      {10, -1, 6, 100, 0},     // start lies below the top floor
-      {0, 1, 10, -10, 5},      // reversed: starts at y = 10, runs down
-      {0, 1, -10, 10, -5},     // forward from y = -10 upward
-      {10, 1, 0, -30, 5},      // drop-shadow style
-      {2, -0.5f, 0, 100, 0},   // half-length direction
+      {10, -1, 0, 100, 5},    // down from above
+      {-10, 1, 0, 100, -5},   // up from below
+      {10, -1, 6, 100, 0},    // start lies below the top floor
+      {0, 1, 10, -10, 5},     // reversed: starts at y = 10, runs down
+      {0, 1, -10, 10, -5},    // forward from y = -10 upward
+      {10, 1, 0, -30, 5},     // drop-shadow style
+      {2, -0.5f, 0, 100, 0},  // half-length direction
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.originY + c.segmin * c.dirY);
@@ -338,8 +338,7 @@ struct SeamStats {
   std::string first;
 };
 
-void CastAt(CollisionModel3D* model, const float target[3], const float dir[3], float back,
-            SeamStats& stats) {
+void CastAt(CollisionModel3D* model, const float target[3], const float dir[3], float back, SeamStats& stats) {
   float origin[3];
   for (int i = 0; i < 3; i++) origin[i] = target[i] - back * dir[i];
   for (bool closest : {false, true}) {
@@ -347,8 +346,8 @@ void CastAt(CollisionModel3D* model, const float target[3], const float dir[3], 
     if (!model->rayCollision(origin, dir, closest, 0.0f, 2.0f * back)) {
       if (stats.misses++ == 0) {
         char text[200];
-        std::snprintf(text, sizeof text, "target (%.9g %.9g %.9g) dir (%g %g %g)", target[0],
-                      target[1], target[2], dir[0], dir[1], dir[2]);
+        std::snprintf(text, sizeof text, "target (%.9g %.9g %.9g) dir (%g %g %g)", target[0], target[1], target[2],
+                      dir[0], dir[1], dir[2]);
         stats.first = text;
       }
     }
@@ -357,8 +356,7 @@ void CastAt(CollisionModel3D* model, const float target[3], const float dir[3], 
 
 // Points of the grid's inner seams: every vertex, points along every edge and
 // both diagonals, each from many directions.
-void ShootGrid(CollisionModel3D* model, int n, float x0, float z0, float cell, float y,
-               SeamStats& stats) {
+void ShootGrid(CollisionModel3D* model, int n, float x0, float z0, float cell, float y, SeamStats& stats) {
   const float dirs[][3] = {{0, -1, 0},        {0, 1, 0},          {0.3f, -1, 0.2f},
                            {-0.7f, -1, 0.4f}, {1, -1, 1},         {0.13f, 2.5f, -0.11f},
                            {1, -0.05f, 0.3f}, {-0.5f, -1, -0.5f}, {0, -0.01f, 1}};
@@ -369,8 +367,7 @@ void ShootGrid(CollisionModel3D* model, int n, float x0, float z0, float cell, f
       for (const float* d : dirs) {
         for (float f : fractions) {
           // Along the x edge, the z edge, and the diagonal of each quad.
-          float points[3][3] = {{xa + f * cell, y, za}, {xa, y, za + f * cell},
-                                {xa + f * cell, y, za + f * cell}};
+          float points[3][3] = {{xa + f * cell, y, za}, {xa, y, za + f * cell}, {xa + f * cell, y, za + f * cell}};
           // The grid's rim is no seam: a ray rounded off it may miss.
           for (int k = 0; k < 3; k++) {
             if (i == 0 || i == n || j == 0 || j == n) break;

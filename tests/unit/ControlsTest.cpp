@@ -19,9 +19,8 @@ const char kWindowPart[] =
     "VSync=true\nWindowScale=2\nScreenWidth=320\nRefreshRate=30\n";
 
 int32_t InputData::*const kFields[INPUT_BUTTON_COUNT] = {
-    &InputData::left,     &InputData::right,    &InputData::up,
-    &InputData::down,     &InputData::enter,    &InputData::leftCtrl,
-    &InputData::leftShift, &InputData::keyZ,    &InputData::keyX,
+    &InputData::left,     &InputData::right,     &InputData::up,   &InputData::down, &InputData::enter,
+    &InputData::leftCtrl, &InputData::leftShift, &InputData::keyZ, &InputData::keyX,
 };
 
 class ControlsTest : public ::testing::Test {
@@ -64,8 +63,8 @@ TEST_F(ControlsTest, EveryButtonTakesTheKeyItsEntryNames) {
       "\n[Controls]\nLeft=A\nRight=D\nUp=W\nDown=S\nEnter=Space\nJump=K\nDebug=Tab\n"
       "CameraLeft=Q\nCameraRight=E\n");
   const SDL_Scancode expected[INPUT_BUTTON_COUNT] = {
-      SDL_SCANCODE_A,     SDL_SCANCODE_D, SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_SPACE,
-      SDL_SCANCODE_K,     SDL_SCANCODE_TAB, SDL_SCANCODE_Q, SDL_SCANCODE_E,
+      SDL_SCANCODE_A, SDL_SCANCODE_D,   SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_SPACE,
+      SDL_SCANCODE_K, SDL_SCANCODE_TAB, SDL_SCANCODE_Q, SDL_SCANCODE_E,
   };
   for (int i = 0; i < INPUT_BUTTON_COUNT; i++) {
     EXPECT_EQ(Controls.scancodes[i], expected[i]) << ButtonSettingNames[i];
@@ -148,8 +147,7 @@ TEST_F(ControlsTest, AControlsSectionComesBackUnchangedAtExit) {
   size_t at = written.find("\n[Controls]\n");
   ASSERT_NE(at, std::string::npos) << written;
   EXPECT_EQ(written.substr(at + 1), controls);
-  EXPECT_NE(written.find("; Determines the target FPS\nRefreshRate=30\n\n[Controls]"), std::string::npos)
-      << written;
+  EXPECT_NE(written.find("; Determines the target FPS\nRefreshRate=30\n\n[Controls]"), std::string::npos) << written;
 
   // A section written first in the file comes back after the others, the same.
   WriteTestFile("settings.ini", controls + "\n" + kWindowPart);

@@ -57,18 +57,24 @@ void WriteLevel(const LevelSource& level, const std::string& path) { WriteTestFi
 
 struct BrokenCase {
   const char* what;
-  std::function<void()> write;          // writes the files into the working directory
-  std::string arguments;                // what the tool is given
-  std::vector<std::string> named;       // phrases the output must hold
+  std::function<void()> write;             // writes the files into the working directory
+  std::string arguments;                   // what the tool is given
+  std::vector<std::string> named;          // phrases the output must hold
   std::vector<std::string> notNamed = {};  // phrases it must not
 };
 
 std::vector<BrokenCase> BrokenCases() {
   return {
       {"model with an index count that is not a multiple of 3",
-       [] { WriteTestFile("Ring.tmf", MakeModelBytes(4, {0, 1, 2, 2, 1})); }, "check Ring.tmf",
+       [] {
+         WriteTestFile("Ring.tmf", MakeModelBytes(4, {0, 1, 2, 2, 1}));
+       },
+       "check Ring.tmf",
        {"Ring.tmf: byte 130: the index count 5 is not a multiple of 3", "The game refuses the whole file"}},
-      {"model with an index beyond its vertices", [] { WriteTestFile("Ring.tmf", MakeModelBytes(3, {0, 1, 3})); },
+      {"model with an index beyond its vertices",
+       [] {
+         WriteTestFile("Ring.tmf", MakeModelBytes(3, {0, 1, 3}));
+       },
        "check Ring.tmf",
        {"Ring.tmf: byte 104: index 2 (corner 3 of triangle 0) is 3, but the model's vertices are numbered 0 to 2"}},
       {"model of more than 65,535 vertices",
@@ -82,44 +88,57 @@ std::vector<BrokenCase> BrokenCases() {
          for (uint16_t index : {0, 1, 2}) WriteU16(&bytes, index);
          WriteTestFile("Ball.tmf", bytes);
        },
-       "check Ball.tmf", {"Ball.tmf: byte 142850: the index count 32768 is not a multiple of 3",
-                          "Ball.tmf: the model holds 70000 vertices and 3 indices, but a count holds at most 65,535"}},
+       "check Ball.tmf",
+       {"Ball.tmf: byte 142850: the index count 32768 is not a multiple of 3",
+        "Ball.tmf: the model holds 70000 vertices and 3 indices, but a count holds at most 65,535"}},
       {"level of 11 layers",
        [] {
          std::vector<uint8_t> bytes = GetLevelBytes(GroundLevel());
          bytes[0] = 11;
          WriteTestFile("Act1.lmf", bytes);
        },
-       "check Act1.lmf", {"Act1.lmf: byte 0: 11 layers, but a level has at most 10"}},
+       "check Act1.lmf",
+       {"Act1.lmf: byte 0: 11 layers, but a level has at most 10"}},
       {"level with texture number 12",
        [] {
          LevelSource level = GroundLevel();
          level.layerTexture[0] = 12;
          WriteLevel(level, "Act1.lmf");
        },
-       "check Act1.lmf", {"Act1.lmf: byte 14: layer 0 uses texture number 12"}},
+       "check Act1.lmf",
+       {"Act1.lmf: byte 14: layer 0 uses texture number 12"}},
       {"animation of 37 nodes",
        [] {
          AnimationSource animation = MakeSmallAnimation();
          animation.nodes.resize(37);
          WriteTestFile("Dravo.ani", GetAnimationBytes(animation));
        },
-       "check Dravo.ani", {"Dravo.ani: byte 0: 37 nodes, but an animation file has at most 36"}},
+       "check Dravo.ani",
+       {"Dravo.ani: byte 0: 37 nodes, but an animation file has at most 36"}},
       {"animation naming key frame 100",
        [] {
          AnimationSource animation = MakeSmallAnimation();
          animation.animations[1].frames[2] = 100;
          WriteTestFile("Dravo.ani", GetAnimationBytes(animation));
        },
-       "check Dravo.ani", {"Dravo.ani: byte 116: animation 1: frame-list entry 2 names key frame 100"}},
-      {"picture that is not a picture", [] { WriteTestFile("Logo.png", std::string("GIF? no")); }, "check Logo.png",
+       "check Dravo.ani",
+       {"Dravo.ani: byte 116: animation 1: frame-list entry 2 names key frame 100"}},
+      {"picture that is not a picture",
+       [] { WriteTestFile("Logo.png", std::string("GIF? no")); },
+       "check Logo.png",
        {"Logo.png: is not a PNG picture"}},
-      {"menu with line feeds alone", [] { WriteTestFile("Zones.mdf", std::string("SELECT ZONE^\nTEST^\n")); },
-       "check Zones.mdf", {"Zones.mdf: line 0 ends with a line feed alone (2 lines do)"}},
-      {"menu without a line feed", [] { WriteTestFile("Characters.mdf", std::string("SELECT^")); },
-       "check Characters.mdf", {"Characters.mdf: holds no line feed, so the character list is empty"}},
+      {"menu with line feeds alone",
+       [] { WriteTestFile("Zones.mdf", std::string("SELECT ZONE^\nTEST^\n")); },
+       "check Zones.mdf",
+       {"Zones.mdf: line 0 ends with a line feed alone (2 lines do)"}},
+      {"menu without a line feed",
+       [] { WriteTestFile("Characters.mdf", std::string("SELECT^")); },
+       "check Characters.mdf",
+       {"Characters.mdf: holds no line feed, so the character list is empty"}},
       {"path that is not there", [] {}, "check gone.tmf", {"gone.tmf: no such file or folder"}},
-      {"file the game never reads", [] { WriteTestFile("notes.txt", std::string("hello")); }, "check notes.txt",
+      {"file the game never reads",
+       [] { WriteTestFile("notes.txt", std::string("hello")); },
+       "check notes.txt",
        {"notes.txt: is not a file the game reads"}},
 
       {"level with a crack across a cell border",
@@ -129,7 +148,8 @@ std::vector<BrokenCase> BrokenCases() {
          MoveColumnEdge(&level, 2, 25.0f, 25.03f);
          WriteLevel(level, "Act1.lmf");
        },
-       "check Act1.lmf", {"Act1.lmf: crack in the ground at x 25, z -50 (found at"},
+       "check Act1.lmf",
+       {"Act1.lmf: crack in the ground at x 25, z -50 (found at"},
        {"facing down", "outside its cell", "start point"}},
       {"level with a crack just beside a cell border",
        [] {
@@ -137,7 +157,9 @@ std::vector<BrokenCase> BrokenCases() {
          MoveColumnEdge(&level, 2, 25.0f, 25.05f);
          WriteLevel(level, "Act1.lmf");
        },
-       "check Act1.lmf", {"Act1.lmf: crack in the ground at x 25.01"}, {"facing down", "outside its cell"}},
+       "check Act1.lmf",
+       {"Act1.lmf: crack in the ground at x 25.01"},
+       {"facing down", "outside its cell"}},
       {"level with a floor facing down",
        [] {
          LevelSource level = GroundLevel();
@@ -172,7 +194,8 @@ std::vector<BrokenCase> BrokenCases() {
         "z -50 to 0)"},
        {"crack", "facing down"}},
       {"level with no ground under the start point",
-       [] { WriteLevel(MakeFlatLevel(2, 3, -75.0f, -50.0f, 50.0f), "Act1.lmf"); }, "check Act1.lmf",
+       [] { WriteLevel(MakeFlatLevel(2, 3, -75.0f, -50.0f, 50.0f), "Act1.lmf"); },
+       "check Act1.lmf",
        {"Act1.lmf: no ground under the start point (x 0, z 0) (the ground there is at y 50"}},
       {"level with a cell of more than 65,535 vertices",
        [] {
@@ -181,7 +204,8 @@ std::vector<BrokenCase> BrokenCases() {
          block->vertices.resize(70000, MakeFixtureVertex(0, 0, 0));
          WriteLevel(level, "Act1.lmf");
        },
-       "check Act1.lmf", {"Act1.lmf: cell row 0, column 0, layer 0 holds 70000 vertices and 150 indices"}},
+       "check Act1.lmf",
+       {"Act1.lmf: cell row 0, column 0, layer 0 holds 70000 vertices and 150 indices"}},
       {"animation with vertex numbers beyond its model",
        [] {
          WriteTestFile("Dravo.ani", GetAnimationBytes(MakeSmallAnimation()));
@@ -197,7 +221,9 @@ std::vector<BrokenCase> BrokenCases() {
          WriteTestFile("Dravo.ani", GetAnimationBytes(animation));
          WriteTestFile("Dravo.tmf", MakeModelBytes(3, {0, 1, 2}));
        },
-       "check Dravo.ani", {"Dravo.ani: node 0 and node 1 both list 1 vertex (the first is 1)"}, {"beyond"}},
+       "check Dravo.ani",
+       {"Dravo.ani: node 0 and node 1 both list 1 vertex (the first is 1)"},
+       {"beyond"}},
       {"animation checked against a model given by --model",
        [] {
          WriteTestFile("anim/Dravo.ani", GetAnimationBytes(MakeSmallAnimation()));

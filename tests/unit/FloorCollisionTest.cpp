@@ -57,8 +57,8 @@ TEST_F(FloorCollision, SlopeSetsTiltFromNormal) {
 // entry position, not the moved one.
 TEST_F(FloorCollision, LaterCellWinsOverNearerHit) {
   auto cells = EmptyGridCells(3, 3);
-  AddFlatSquare(&cells[0][2], 0, 0, 150, 150, 8);   // near, row 0
-  AddFlatSquare(&cells[1][0], 0, 0, 150, 150, 2);   // far, row 1: later
+  AddFlatSquare(&cells[0][2], 0, 0, 150, 150, 8);  // near, row 0
+  AddFlatSquare(&cells[1][0], 0, 0, 150, 150, 2);  // far, row 1: later
   BuildCollisionGrid(3, 3, 0, 0, cells);
   float x = 60, y = 10, z = 60;
   ASSERT_EQ(ObjectFloorCollision(&x, &y, &z, 0, -10, 0), 1);
@@ -77,7 +77,10 @@ TEST_F(FloorCollision, LaterCellWinsOverNearerHit) {
 // At relX 225 (cell 4.5) the columns run from 0 (4.5 - 4 truncated) up to,
 // not including, 8.5: column 8 is asked, column 9 is not. Rows work the same.
 TEST_F(FloorCollision, WindowAroundThePosition) {
-  struct Case { int row, column; bool hit; } cases[] = {
+  struct Case {
+    int row, column;
+    bool hit;
+  } cases[] = {
       {0, 0, true}, {0, 8, true}, {0, 9, false}, {8, 0, true}, {9, 0, false}, {8, 8, true},
   };
   for (const Case& c : cases) {
@@ -104,12 +107,14 @@ TEST_F(FloorCollision, MissLeavesPositionAndClearsTilt) {
   auto cells = EmptyGridCells(2, 2);
   AddFlatSquare(&cells[0][0], -1000, -1000, 1000, 1000, 0);
   BuildCollisionGrid(2, 2, 0, 0, cells);
-  struct Case { float x, y, z, dy; } cases[] = {
-      {20, 10, 20, -5},      // floor out of reach below
-      {20, -1, 20, -5},      // floor above the start
-      {-201, 1, 20, -2},     // before the grid along x
-      {20, 1, -201, -2},     // before the grid along z
-      {5000, 1, 5000, -2},   // far past the grid
+  struct Case {
+    float x, y, z, dy;
+  } cases[] = {
+      {20, 10, 20, -5},     // floor out of reach below
+      {20, -1, 20, -5},     // floor above the start
+      {-201, 1, 20, -2},    // before the grid along x
+      {20, 1, -201, -2},    // before the grid along z
+      {5000, 1, 5000, -2},  // far past the grid
   };
   for (const Case& c : cases) {
     PlayerTargetRotationX = PlayerTargetRotationZ = 0.5f;
@@ -145,10 +150,11 @@ TEST_F(FloorCollision, NoNonFiniteResults) {
   EXPECT_TRUE(std::isfinite(PlayerTargetRotationZ));
 
   const float inf = INFINITY, nan = NAN;
-  struct Case { float x, y, z, dx, dy, dz; } cases[] = {
-      {nan, 1, 10, 0, -2, 0}, {10, nan, 10, 0, -2, 0}, {10, 1, inf, 0, -2, 0},
-      {10, 1, 10, 0, nan, 0}, {10, 1, 10, 0, -inf, 0}, {10, 1, 10, 0, 0, 0},
-      {10, 1, 10, 3e38f, -3e38f, 0},
+  struct Case {
+    float x, y, z, dx, dy, dz;
+  } cases[] = {
+      {nan, 1, 10, 0, -2, 0},  {10, nan, 10, 0, -2, 0}, {10, 1, inf, 0, -2, 0},        {10, 1, 10, 0, nan, 0},
+      {10, 1, 10, 0, -inf, 0}, {10, 1, 10, 0, 0, 0},    {10, 1, 10, 3e38f, -3e38f, 0},
   };
   for (const Case& c : cases) {
     x = c.x, y = c.y, z = c.z;

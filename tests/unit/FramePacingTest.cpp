@@ -16,13 +16,12 @@ TEST(FramePacing, PeriodIsTheTruncatedQuotient) {
       {1000000000ull, 60, 16666666},
       {1000000000ull, 144, 6944444},
       {1000, 7, 142},
-      {50, 60, 0},                 // a rate above the frequency: every pass may run a frame
-      {1000000000ull, 0, 16666666},   // no rate at all reads as 60
-      {1000000000ull, -30, 16666666}, // nor does a negative one
+      {50, 60, 0},                     // a rate above the frequency: every pass may run a frame
+      {1000000000ull, 0, 16666666},    // no rate at all reads as 60
+      {1000000000ull, -30, 16666666},  // nor does a negative one
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CalculateFrameTicks(c.frequency, c.rate), c.ticks)
-        << c.frequency << " / " << c.rate;
+    EXPECT_EQ(CalculateFrameTicks(c.frequency, c.rate), c.ticks) << c.frequency << " / " << c.rate;
 }
 
 TEST(FramePacing, DeadlineIsCountedFromTheFramesStart) {
@@ -54,14 +53,14 @@ TEST(FramePacing, SleepsAllButTheLastMillisecond) {
     uint64_t frequency, current, next;
     uint32_t sleep;  // microseconds
   } cases[] = {
-      {1000000000ull, 0, 16666666, 15666},   // a whole frame left: all but 1 ms of it
+      {1000000000ull, 0, 16666666, 15666},  // a whole frame left: all but 1 ms of it
       {1000000000ull, 10000000, 16666666, 5666},
       {1000000000ull, 15666666, 16666666, 0},  // exactly a millisecond and a tick left: spun
       {1000000000ull, 16000000, 16666666, 0},  // less than a millisecond left
       {1000000000ull, 16666666, 16666666, 0},  // due on the next tick
       {1000000000ull, 16666667, 16666666, 0},  // due
       {1000000000ull, 99000000, 16666666, 0},  // late
-      {1000, 100, 116, 16000},                  // a millisecond counter
+      {1000, 100, 116, 16000},                 // a millisecond counter
       {1000, 100, 101, 1000},
       {1000, 100, 100, 0},
       {1000000000ull, 0, 900000000, FRAME_SLEEP_LIMIT_MICROSECONDS},  // a long frame: slept in parts

@@ -74,9 +74,8 @@ class GamepadTest : public ::testing::Test {
 };
 
 int32_t InputData::*const kFields[INPUT_BUTTON_COUNT] = {
-    &InputData::left,     &InputData::right,    &InputData::up,
-    &InputData::down,     &InputData::enter,    &InputData::leftCtrl,
-    &InputData::leftShift, &InputData::keyZ,    &InputData::keyX,
+    &InputData::left,     &InputData::right,     &InputData::up,   &InputData::down, &InputData::enter,
+    &InputData::leftCtrl, &InputData::leftShift, &InputData::keyZ, &InputData::keyX,
 };
 
 // Which fields read 1, as a bit mask in button order.
@@ -162,15 +161,15 @@ TEST_F(GamepadTest, TheLeftStickIsTheArrowsOutsideItsDeadZone) {
     int x, y, expected;
   } cases[] = {
       {0, 0, 0},
-      {7000, 0, 0},              // resting a little off centre: nothing
-      {-5000, 5000, 0},          // still inside the dead zone as a whole
+      {7000, 0, 0},      // resting a little off centre: nothing
+      {-5000, 5000, 0},  // still inside the dead zone as a whole
       {9000, 0, RIGHT},
       {-32768, 0, LEFT},
-      {0, -32768, UP},           // SDL's y runs down
+      {0, -32768, UP},  // SDL's y runs down
       {0, 32767, DOWN},
       {23000, 23000, RIGHT | DOWN},  // the diagonals press two arrows
       {-23000, -23000, LEFT | UP},
-      {30000, 10000, RIGHT},     // 18 degrees off the axis: straight
+      {30000, 10000, RIGHT},         // 18 degrees off the axis: straight
       {30000, 14000, RIGHT | DOWN},  // 25 degrees: diagonal
   };
   for (const auto& c : cases) {

@@ -294,9 +294,7 @@ TEST(GltfLevelImportLayers, PicturesKeepTheirLevNumberAndPlainMaterialsTake6To9)
           area[l] += 0.5 * std::fabs(double(b.x - a.x) * (d.z - a.z) - double(b.z - a.z) * (d.x - a.x));
         }
         for (const VertexNormal& v : block.vertices) {
-          if (l == 0) {
-            EXPECT_TRUE(v.x >= -20 && v.x <= 0) << v.x;
-          }
+          if (l == 0) { EXPECT_TRUE(v.x >= -20 && v.x <= 0) << v.x; }
         }
       }
     }

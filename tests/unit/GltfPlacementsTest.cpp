@@ -50,8 +50,8 @@ TEST(GltfPlacements, ExportThenImportKeepsEveryPlacement) {
   layout->objectCount = 0;
   for (int i = 0; i < 40; i++) {
     float t = (float)i;
-    layout->objects[layout->objectCount++] = {uint8_t(i % 5 == 0 ? OBJECT_SPRING : OBJECT_RING),
-                                              -140.0f + 7.123f * t, 5.0f + 0.37f * t, 120.5f - 6.789f * t};
+    layout->objects[layout->objectCount++] = {uint8_t(i % 5 == 0 ? OBJECT_SPRING : OBJECT_RING), -140.0f + 7.123f * t,
+                                              5.0f + 0.37f * t, 120.5f - 6.789f * t};
   }
   ASSERT_TRUE(WriteLevelLayoutFile(layout, "in/Act2.ini"));
 

@@ -10,9 +10,12 @@
 #include "world/Player.h"
 
 TEST(Hud, ClockReadsMinutesSecondsHundredths) {
-  struct Case { uint8_t m, s, h; const char* text; } cases[] = {
-      {0, 0, 0, "0:00.00"}, {0, 5, 90, "0:05.90"}, {1, 0, 0, "1:00.00"}, {12, 34, 50, "12:34.50"},
-      {255, 59, 90, "255:59.90"},
+  struct Case {
+    uint8_t m, s, h;
+    const char* text;
+  } cases[] = {
+      {0, 0, 0, "0:00.00"},     {0, 5, 90, "0:05.90"},      {1, 0, 0, "1:00.00"},
+      {12, 34, 50, "12:34.50"}, {255, 59, 90, "255:59.90"},
   };
   for (const Case& c : cases) {
     char text[16];

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,10 +41,8 @@ TEST(IniRead, HandEditedLinesParseByTheLineRules) {
       {"key in a section", "[Window]\nFullScreen=true\n", "Window", "FullScreen", true, "true", 1},
       {"key before any header", "FullScreen=true\n[Window]\n", "", "FullScreen", true, "true", 1},
       {"header does not reach back", "FullScreen=true\n[Window]\n", "Window", "FullScreen", false, "", 1},
-      {"spaces around = stay in the key", "[Window]\nFullScreen = true\n", "Window", "FullScreen", false, "",
-       1},
-      {"key with its trailing space", "[Window]\nFullScreen = true\n", "Window", "FullScreen ", true, "true",
-       1},
+      {"spaces around = stay in the key", "[Window]\nFullScreen = true\n", "Window", "FullScreen", false, "", 1},
+      {"key with its trailing space", "[Window]\nFullScreen = true\n", "Window", "FullScreen ", true, "true", 1},
       {"empty value", "[W]\nFullScreen=\n", "W", "FullScreen", false, "", 0},
       {"empty value at end of file", "[W]\nFullScreen=", "W", "FullScreen", false, "", 0},
       {"value holds ; and =", "Name=a;b=c\n", "", "Name", true, "a;b=c", 1},
@@ -74,8 +72,7 @@ TEST(IniRead, HandEditedLinesParseByTheLineRules) {
     EXPECT_EQ(found, c.found) << c.name;
     EXPECT_STREQ(value, c.found ? c.value : "untouched") << c.name;
     EXPECT_EQ(ini.items.size(), c.entries) << c.name;
-    for (const IniParser::ConfigItem& item : ini.items)
-      EXPECT_EQ(item.itemType, INI_STRING) << c.name;
+    for (const IniParser::ConfigItem& item : ini.items) EXPECT_EQ(item.itemType, INI_STRING) << c.name;
   }
 }
 
@@ -94,9 +91,9 @@ TEST(IniGet, ConversionsFollowStrtolStrtodAndTheBoolTruths) {
     const char* text;
     bool expected;
   };
-  const BoolCase bools[] = {{"true", true},  {"TRUE", true}, {"True", true}, {"tRuE", true},
-                            {"1", true},     {"yes", false}, {"on", false},  {"0", false},
-                            {"1.0", false},  {"true ", false}, {"false", false}};
+  const BoolCase bools[] = {{"true", true}, {"TRUE", true},   {"True", true},  {"tRuE", true},
+                            {"1", true},    {"yes", false},   {"on", false},   {"0", false},
+                            {"1.0", false}, {"true ", false}, {"false", false}};
   for (const BoolCase& b : bools) {
     IniParser ini = ReadBytes(std::string("B=") + b.text + "\n");
     bool out = !b.expected;
@@ -144,7 +141,8 @@ TEST(IniSet, SetKeepsPositionOrAppendsAndFormatsByType) {
   EXPECT_EQ(ini.items[5].itemType, INI_FLOAT);
   EXPECT_EQ(ini.items[6].itemType, INI_COMMENT);
   EXPECT_STREQ(ini.items[7].section, "T");
-  EXPECT_EQ(WriteToText(ini), "\n[S]\nA=1\nB=true\nC=3\nD=false\nE=-12\nF=1.500000\n; a note\n\n[T]\nA=other section\n");
+  EXPECT_EQ(WriteToText(ini),
+            "\n[S]\nA=1\nB=true\nC=3\nD=false\nE=-12\nF=1.500000\n; a note\n\n[T]\nA=other section\n");
 }
 
 TEST(IniWrite, GroupsSectionsInFirstAppearanceOrder) {
@@ -198,8 +196,8 @@ TEST(IniLimits, OverlongFieldsAreCutToTheirWidths) {
   EXPECT_STREQ(out, "again");
 
   // Lines far longer than any field, as read from a hand-made file.
-  IniParser read = ReadBytes("[" + longSection + "]\n" + longKey + "=" + longValue + "\n" +
-                             std::string(5000, 'x') + "=" + std::string(9000, 'y') + "\n");
+  IniParser read = ReadBytes("[" + longSection + "]\n" + longKey + "=" + longValue + "\n" + std::string(5000, 'x') +
+                             "=" + std::string(9000, 'y') + "\n");
   ASSERT_EQ(read.items.size(), 2u);
   EXPECT_EQ(std::string(read.items[0].section), longSection.substr(0, 31));
   EXPECT_EQ(std::string(read.items[0].key), longKey.substr(0, 63));
@@ -263,8 +261,7 @@ TEST(IniWrite, FailedWriteLeavesTheOldFile) {
   // The disk fills in the middle of writing: the old file stays, no temporary is left.
   WriteTestFile("full.ini", old);
   IniParser big;
-  for (int i = 0; i < 400; ++i)
-    big.SetInteger("Big", ("key" + std::to_string(i)).c_str(), i);
+  for (int i = 0; i < 400; ++i) big.SetInteger("Big", ("key" + std::to_string(i)).c_str(), i);
   signal(SIGXFSZ, SIG_IGN);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);

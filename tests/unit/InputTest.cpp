@@ -22,10 +22,14 @@ TEST_F(InputTest, CheckInputReadsEveryButtonFromItsScancode) {
     SDL_Scancode scancode;
     int32_t InputData::*field;
   } buttons[] = {
-      {SDL_SCANCODE_LEFT, &InputData::left},        {SDL_SCANCODE_RIGHT, &InputData::right},
-      {SDL_SCANCODE_UP, &InputData::up},            {SDL_SCANCODE_DOWN, &InputData::down},
-      {SDL_SCANCODE_RETURN, &InputData::enter},     {SDL_SCANCODE_LCTRL, &InputData::leftCtrl},
-      {SDL_SCANCODE_LSHIFT, &InputData::leftShift}, {SDL_SCANCODE_Z, &InputData::keyZ},
+      {SDL_SCANCODE_LEFT, &InputData::left},
+      {SDL_SCANCODE_RIGHT, &InputData::right},
+      {SDL_SCANCODE_UP, &InputData::up},
+      {SDL_SCANCODE_DOWN, &InputData::down},
+      {SDL_SCANCODE_RETURN, &InputData::enter},
+      {SDL_SCANCODE_LCTRL, &InputData::leftCtrl},
+      {SDL_SCANCODE_LSHIFT, &InputData::leftShift},
+      {SDL_SCANCODE_Z, &InputData::keyZ},
       {SDL_SCANCODE_X, &InputData::keyX},
   };
   for (const auto& held : buttons) {

@@ -246,8 +246,18 @@ TEST(LevelModel, CorruptFilesAreRefusedWhole) {
       {"layer texture 255", [](LevelSource* s) { s->layerTexture[0] = 255; }},
       {"index equal to the vertex count", [](LevelSource* s) { s->blocks[5].indices[2] = 3; }},
       {"index count not a multiple of 3", [](LevelSource* s) { s->blocks[7].indices.push_back(0); }},
-      {"grid too large to hold", [](LevelSource* s) { s->layerCount = 0; s->rows = 65535; s->columns = 65535; }},
-      {"one row past the cell limit", [](LevelSource* s) { s->layerCount = 0; s->rows = 257; s->columns = 256; }},
+      {"grid too large to hold",
+       [](LevelSource* s) {
+         s->layerCount = 0;
+         s->rows = 65535;
+         s->columns = 65535;
+       }},
+      {"one row past the cell limit",
+       [](LevelSource* s) {
+         s->layerCount = 0;
+         s->rows = 257;
+         s->columns = 256;
+       }},
   };
   for (const Case& c : cases) {
     LevelSource source = SmallLevel();

@@ -105,13 +105,15 @@ std::vector<ReasonCase> ReasonCases() {
   std::vector<uint8_t> png = EncodeTestPng(2, 2, 3, std::vector<uint8_t>(12, 200).data());
   return {
       {"empty model", MODEL, {}, 0, "ends before its vertex count"},
-      {"model of no vertices with an index", MODEL, {0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, 4,
+      {"model of no vertices with an index",
+       MODEL,
+       {0, 0, 3, 0, 0, 0, 0, 0, 0, 0},
+       4,
        "index 0 (corner 1 of triangle 0) is 0, but the model has no vertices"},
       {"model vertex count past the end", MODEL, Patched(quad, 0, {5, 0}), 0, "5 vertices"},
       {"model index count not a multiple of 3", MODEL, Patched(quad, indexCountAt, {5, 0}), long(indexCountAt),
        "index count 5 is not a multiple of 3"},
-      {"model index count past the end", MODEL, Patched(quad, indexCountAt, {9, 0}), long(indexCountAt),
-       "9 indices"},
+      {"model index count past the end", MODEL, Patched(quad, indexCountAt, {9, 0}), long(indexCountAt), "9 indices"},
       {"model index out of range", MODEL, Patched(quad, indexCountAt + 2 + 5 * 2, {4, 0}),
        long(indexCountAt + 2 + 5 * 2),
        "index 5 (corner 3 of triangle 1) is 4, but the model's vertices are numbered 0 to 3"},
@@ -207,8 +209,9 @@ TEST(LoadFailure, LoadersNameTheFileTheyOpened) {
 
   Animator* animator = new Animator;
   LoadAnimationFile(animator, "Data/Broken.ani");
-  std::string expected = folder.Path() + "/mods/M/Data/broken.ani: byte 0: 40 nodes, but an animation file has at "
-                                         "most 36";
+  std::string expected = folder.Path() +
+                         "/mods/M/Data/broken.ani: byte 0: 40 nodes, but an animation file has at "
+                         "most 36";
   EXPECT_STREQ(GetLoadFailureReason(), expected.c_str());
   delete animator;
 

@@ -115,9 +115,13 @@ TEST(PlayerControl, ReversingTurnsEightAFrameWithFriction) {
 
 TEST(PlayerControl, DirectionKeysGiveTheShortTurn) {
   UseTestKeys();
-  struct Case { int angle; bool left, right, up, down; int wantAngle, target; } cases[] = {
-      {200, true, false, false, false, -56, 64},   // left from 200 turns through 0
-      {0, true, true, false, false, 256, 128},     // left with right: towards the camera
+  struct Case {
+    int angle;
+    bool left, right, up, down;
+    int wantAngle, target;
+  } cases[] = {
+      {200, true, false, false, false, -56, 64},  // left from 200 turns through 0
+      {0, true, true, false, false, 256, 128},    // left with right: towards the camera
       {10, false, true, false, false, 266, 192},
       {200, false, false, true, false, 200, 256},  // up past 128 asks for a full turn
       {100, false, true, true, false, 100, 96},
@@ -165,7 +169,10 @@ TEST(PlayerControl, JumpRisesThenLandsOnTheFloor) {
   }
   Hold(SDL_SCANCODE_LCTRL, false);
   int frames = 0;
-  while (Player[0].inAir && frames < 200) { Frame(); frames++; }
+  while (Player[0].inAir && frames < 200) {
+    Frame();
+    frames++;
+  }
   EXPECT_EQ(Player[0].inAir, 0);
   EXPECT_NEAR(Player[0].yPos, 0.0f, 1e-3f);
   EXPECT_GT(frames, 60);
@@ -275,7 +282,10 @@ TEST(PlayerControl, FallenPlayerReturnsToTheStartAtRest) {
   Player[0].xPos = 5000;  // beyond the grid: nothing to land on
   Player[0].speed = 2;
   int frames = 0;
-  while (frames < 2000 && Player[0].xPos != 0) { Frame(); frames++; }
+  while (frames < 2000 && Player[0].xPos != 0) {
+    Frame();
+    frames++;
+  }
   EXPECT_LT(frames, 2000);
   EXPECT_EQ(Player[0].zPos, 0.0f);
   EXPECT_EQ(Player[0].speed, 0.0f);
@@ -346,8 +356,10 @@ TEST(MainGame, PauseFreezesPlayerObjectsAndAnimation) {
 }
 
 TEST(MainGame, ClockCountsFrames) {
-  struct Case { int frames; uint8_t m, s, h; } cases[] = {
-      {359, 0, 5, 90}, {360, 0, 6, 0}, {3600, 1, 0, 0}, {6, 0, 0, 10}, {5, 0, 0, 0}};
+  struct Case {
+    int frames;
+    uint8_t m, s, h;
+  } cases[] = {{359, 0, 5, 90}, {360, 0, 6, 0}, {3600, 1, 0, 0}, {6, 0, 0, 10}, {5, 0, 0, 0}};
   for (const Case& c : cases) {
     Minutes = Seconds = SmallSeconds = TimeCount = 0;
     for (int i = 0; i < c.frames; i++) ProcessTime();
@@ -364,7 +376,7 @@ TEST(MainGame, SecondGameContinuesTheFirst) {
   for (int i = 0; i < 40; i++) Frame();
   float z = Player[0].zPos;
   LevelObjects[0].kind = OBJECT_NONE;  // as if collected
-  SetGameMode(0);  // back to the title; the main game's state stays
+  SetGameMode(0);                      // back to the title; the main game's state stays
   SetGameMode(1);
   ReleaseAll();
   EXPECT_TRUE(StepMainGame());
@@ -375,8 +387,11 @@ TEST(MainGame, SecondGameContinuesTheFirst) {
 // ---- Level colours and the look-at ----
 
 TEST(LevelDraw, VertexFadeAndShade) {
-  struct Case { float d, shade; uint32_t colour; } cases[] = {
-      {0, 1.0f, 0xFFFFFFFF},   {600, 1.0f, 0xFFFFFFFF}, {800, 1.0f, 0x7FFFFFFF}, {1000, 1.0f, 0x00FFFFFF},
+  struct Case {
+    float d, shade;
+    uint32_t colour;
+  } cases[] = {
+      {0, 1.0f, 0xFFFFFFFF},    {600, 1.0f, 0xFFFFFFFF}, {800, 1.0f, 0x7FFFFFFF},  {1000, 1.0f, 0x00FFFFFF},
       {5000, 0.5f, 0x007F7F7F}, {700, 1.0f, 0xBFFFFFFF}, {650, 0.25f, 0xDF3F3F3F},
   };
   for (const Case& c : cases) EXPECT_EQ(FindLevelVertexColour(c.d, c.shade), c.colour) << c.d;

@@ -142,8 +142,7 @@ TEST(Math, DegeneratePerspectivesLeaveTheTargetUntouched) {
 // Whether a view-space point survives GL's clipping of x, y, z against +-w.
 bool InsideClipVolume(const Matrix3D& p, Vector3D v) {
   float clip[4];
-  for (int j = 0; j < 4; j++)
-    clip[j] = v.x * p.m[0][j] + v.y * p.m[1][j] + v.z * p.m[2][j] + p.m[3][j];
+  for (int j = 0; j < 4; j++) clip[j] = v.x * p.m[0][j] + v.y * p.m[1][j] + v.z * p.m[2][j] + p.m[3][j];
   for (int j = 0; j < 3; j++)
     if (clip[j] < -clip[3] || clip[j] > clip[3]) return false;
   return true;
@@ -155,8 +154,7 @@ TEST(Math, DeviceProjectionKeepsDepthsUpToAbout1999) {
   struct Case {
     float depth;
     bool inside;
-  } cases[] = {{0.0001f, false}, {0.001f, true}, {500.0f, true},
-               {1500.0f, true},  {1998.0f, true}, {2500.0f, false}};
+  } cases[] = {{0.0001f, false}, {0.001f, true}, {500.0f, true}, {1500.0f, true}, {1998.0f, true}, {2500.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     EXPECT_EQ(InsideClipVolume(p, {0, 0, c.depth}), c.inside);
@@ -197,8 +195,8 @@ TEST(Math, InverseUndoesATransformAndMayWorkInPlace) {
 
 TEST(Math, InverseOfASingularMatrixIsTheIdentity) {
   Matrix3D cases[] = {
-      {},                                                            // all zero
-      {{{1, 2, 3, 0}, {2, 4, 6, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},    // equal rows up to scale
+      {},                                                                 // all zero
+      {{{1, 2, 3, 0}, {2, 4, 6, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},         // equal rows up to scale
       {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}},  // rank 2
   };
   for (Matrix3D& m : cases) {

@@ -87,8 +87,8 @@ TEST(MenuFiles, ZoneFileGivesTitleHeadingAndZones) {
 TEST(MenuFiles, ZoneFileKeepsWholeFolderAndActNames) {
   DataFolder folder;
   const std::string longFolder(40, 'F');
-  WriteTestFile("Data/Title/Zones.mdf", "SELECT ZONE^\r\nGROUP^^^1^\r\nTEST ZONE^TestZone^12345^0^\r\nLONG^" +
-                                            longFolder + "^7^0^\r\n");
+  WriteTestFile("Data/Title/Zones.mdf",
+                "SELECT ZONE^\r\nGROUP^^^1^\r\nTEST ZONE^TestZone^12345^0^\r\nLONG^" + longFolder + "^7^0^\r\n");
   TextMenu menu = {};
   LoadZoneMenu(&menu);
   ASSERT_EQ(menu.count, 4);
@@ -128,8 +128,7 @@ TEST(MenuFiles, HeadingFlagAndDirectoryLength) {
 
 TEST(MenuFiles, CharacterFileTakesTextsOnly) {
   DataFolder folder;
-  WriteTestFile("Data/Title/Characters.mdf",
-                "CHARACTERS^\r\nDRAVO^1^2^3^4^\r\nKELTO^\r\nNO TEXT END\r\n");
+  WriteTestFile("Data/Title/Characters.mdf", "CHARACTERS^\r\nDRAVO^1^2^3^4^\r\nKELTO^\r\nNO TEXT END\r\n");
   TextMenu menu = {};
   LoadCharacterMenu(&menu);
   ASSERT_EQ(menu.count, 4);
@@ -182,8 +181,8 @@ TEST(MenuFiles, MalformedFilesGiveSoundMenus) {
       {"title carries zone fields", true, "TITLE^AB^1^1^\r\nZONE^CD^2^0^\r\n", 2, 5, 4, 2},
       {"more returns than feeds", true, "A^\rB^X^Y^1^\rC^\r\rD^\r\n", 1, 1, 0},
       {"text past the last feed", true, "A^\r\nB^CD^1^1^", 1, 1, 0},
-      {"long fields", true, longText + "^" + longText + "^" + longText + "^1^\r\n" + longText +
-                                "^" + longText + "^" + longText + "^1^\r\n",
+      {"long fields", true,
+       longText + "^" + longText + "^" + longText + "^1^\r\n" + longText + "^" + longText + "^" + longText + "^1^\r\n",
        2, 31, 31, 31},
       {"only carets", true, std::string(1000, '^') + "\r\n", 1, 0, 0},
       {"binary", true, std::string("\0\xff\x80^\r\n\0\r\n", 9), 2, 3, 0},
@@ -209,9 +208,7 @@ TEST(MenuFiles, MalformedFilesGiveSoundMenus) {
       if (c.count > 1) {
         EXPECT_EQ(menu.items[1].length, c.line1Length) << c.name;
         // Row 1 holds line 1's directory, cut to 31 characters.
-        if (zones) {
-          EXPECT_EQ(LDirectory[0].directoryLength, c.row1Directory) << c.name;
-        }
+        if (zones) { EXPECT_EQ(LDirectory[0].directoryLength, c.row1Directory) << c.name; }
       }
       ReleaseTextMenu(&menu);
     }
@@ -220,8 +217,7 @@ TEST(MenuFiles, MalformedFilesGiveSoundMenus) {
 
 TEST(MenuFiles, RebuildsReleaseWhatTheyReplace) {
   DataFolder folder;
-  WriteTestFile("Data/Title/Zones.mdf",
-                "SELECT ZONE^\r\nGROUP^^^1^\r\nTEST ZONE^TestZone^1^0^\r\nOTHER^R2^2^0^\r\n");
+  WriteTestFile("Data/Title/Zones.mdf", "SELECT ZONE^\r\nGROUP^^^1^\r\nTEST ZONE^TestZone^1^0^\r\nOTHER^R2^2^0^\r\n");
   WriteTestFile("Data/Title/Characters.mdf", "CHARACTERS^\r\nDRAVO^\r\n");
   TextMenu menu = {};
   // Warm up, so the allocator's own first-use memory is not counted.

@@ -50,7 +50,7 @@ TEST(ModApi, FirstActiveModWinsAndInactiveModsAreNeverUsed) {
   modList.push_back(MakeMod("A", true, {{kDravoKey, kModA}}));
   modList.push_back(MakeMod("B", true, {{kDravoKey, kModB}, {"data/b.png", "/b/b.png"}}));
   EXPECT_EQ(Redirect("Data/Characters/Dravo.tmf"), kModA);
-  EXPECT_EQ(Redirect("Data/b.png"), "/b/b.png");                 // later mods still fill gaps
+  EXPECT_EQ(Redirect("Data/b.png"), "/b/b.png");                  // later mods still fill gaps
   EXPECT_EQ(Redirect("Data/Only/Off.png"), "Data/Only/Off.png");  // even when no one else has it
 }
 

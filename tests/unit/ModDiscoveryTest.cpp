@@ -17,20 +17,16 @@ namespace {
 
 void MakeFile(const std::string& path, const std::string& bytes) {
   fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty())
-    fs::create_directories(parent);
+  if (!parent.empty()) fs::create_directories(parent);
   WriteTestFile(path, bytes);
 }
 
 // The absolute form of a path below the working directory, as the walk spells it.
-std::string Abs(const std::string& relative) {
-  return (fs::current_path() / relative).native();
-}
+std::string Abs(const std::string& relative) { return (fs::current_path() / relative).native(); }
 
 std::vector<std::string> Folders() {
   std::vector<std::string> folders;
-  for (const ModInfo& mod : modList)
-    folders.push_back(mod.folder + (mod.active ? "=on" : "=off"));
+  for (const ModInfo& mod : modList) folders.push_back(mod.folder + (mod.active ? "=on" : "=off"));
   return folders;
 }
 
@@ -163,29 +159,44 @@ TEST(ModDiscovery, NestedDataFolderAndTwoFilesWithOneKey) {
 TEST(ModDiscovery, ModconfigLinesAndTheRecordsTheyGive) {
   struct Case {
     const char* name;
-    const char* modconfig;     // nullptr: no modconfig.ini
+    const char* modconfig;  // nullptr: no modconfig.ini
     Names records;
     const char* written;
   };
   const Case cases[] = {
       {"no modconfig", nullptr, {"A=off", "B=off", "C=off"}, "\n[mods]\nA=false\nB=false\nC=false\n"},
-      {"listed order first, then unlisted", "[mods]\nC=true\nA=false\n", {"C=on", "A=off", "B=off"},
+      {"listed order first, then unlisted",
+       "[mods]\nC=true\nA=false\n",
+       {"C=on", "A=off", "B=off"},
        "\n[mods]\nC=true\nA=false\nB=false\n"},
-      {"folder listed twice", "[mods]\nB=true\nB=false\n", {"B=on", "B=on", "A=off", "C=off"},
+      {"folder listed twice",
+       "[mods]\nB=true\nB=false\n",
+       {"B=on", "B=on", "A=off", "C=off"},
        "\n[mods]\nB=true\nA=false\nC=false\n"},
-      {"key under another section", "[other]\nB=true\n[mods]\nC=true\n", {"B=off", "C=on", "A=off"},
+      {"key under another section",
+       "[other]\nB=true\n[mods]\nC=true\n",
+       {"B=off", "C=on", "A=off"},
        "\n[mods]\nB=false\nC=true\nA=false\n"},
-      {"same key true under mods", "[other]\nB=false\n[mods]\nB=true\n", {"B=on", "B=on", "A=off", "C=off"},
+      {"same key true under mods",
+       "[other]\nB=false\n[mods]\nB=true\n",
+       {"B=on", "B=on", "A=off", "C=off"},
        "\n[mods]\nB=true\nA=false\nC=false\n"},
-      {"spaces around =", "[mods]\nB = true\n", {"A=off", "B=off", "C=off"},
-       "\n[mods]\nA=false\nB=false\nC=false\n"},
-      {"capitalised header", "[Mods]\nC=true\nB=true\n", {"C=off", "B=off", "A=off"},
+      {"spaces around =", "[mods]\nB = true\n", {"A=off", "B=off", "C=off"}, "\n[mods]\nA=false\nB=false\nC=false\n"},
+      {"capitalised header",
+       "[Mods]\nC=true\nB=true\n",
+       {"C=off", "B=off", "A=off"},
        "\n[mods]\nC=false\nB=false\nA=false\n"},
-      {"keys before any header", "C=true\n[mods]\nA=true\n", {"C=off", "A=on", "B=off"},
+      {"keys before any header",
+       "C=true\n[mods]\nA=true\n",
+       {"C=off", "A=on", "B=off"},
        "\n[mods]\nC=false\nA=true\nB=false\n"},
-      {"deleted mod.ini and missing folder", "[mods]\nGone=true\nNoIni=true\nA=true\n",
-       {"A=on", "B=off", "C=off"}, "\n[mods]\nA=true\nB=false\nC=false\n"},
-      {"other letter case than on disk", "[mods]\nb=true\n", {"A=off", "B=off", "C=off"},
+      {"deleted mod.ini and missing folder",
+       "[mods]\nGone=true\nNoIni=true\nA=true\n",
+       {"A=on", "B=off", "C=off"},
+       "\n[mods]\nA=true\nB=false\nC=false\n"},
+      {"other letter case than on disk",
+       "[mods]\nb=true\n",
+       {"A=off", "B=off", "C=off"},
        "\n[mods]\nA=false\nB=false\nC=false\n"},
   };
   for (const Case& c : cases) {
@@ -193,8 +204,7 @@ TEST(ModDiscovery, ModconfigLinesAndTheRecordsTheyGive) {
     for (const char* name : {"A", "B", "C"})
       MakeFile(std::string("mods/") + name + "/mod.ini", "Name=" + std::string(name) + "\n");
     MakeFile("mods/NoIni/Data/x.png", "");
-    if (c.modconfig)
-      MakeFile("mods/modconfig.ini", c.modconfig);
+    if (c.modconfig) MakeFile("mods/modconfig.ini", c.modconfig);
     EXPECT_EQ(RunAndSave(), c.written) << c.name;
     EXPECT_EQ(Folders(), c.records) << c.name;
     EXPECT_EQ(ReadTestFile("mods/modconfig.ini.tmp"), "<missing>");
@@ -292,8 +302,7 @@ TEST(ModDiscovery, OverlongNamesPathsAndValuesAreSkippedNotCut) {
   MakeFile(prefix + key127, "");
   MakeFile(prefix + key128, "");
   std::string deep = prefix + "Data/Levels";
-  while (base.size() + deep.size() < 250)
-    deep += "/" + std::string(20, 'f');
+  while (base.size() + deep.size() < 250) deep += "/" + std::string(20, 'f');
   MakeFile(deep + "/Data/x.png", "");  // key short, full path over 255
   ASSERT_GT(Abs(deep + "/Data/x.png").size(), 255u);
 
@@ -308,8 +317,7 @@ TEST(ModDiscovery, OverlongNamesPathsAndValuesAreSkippedNotCut) {
 TEST(ModDiscovery, FolderNamesThatCannotBeModconfigKeys) {
   ScratchFolder folder;
   const char* bad[] = {"a=b", "semi;colon", "tab\tname", "line\nbreak", "[bracket", "#hash", " lead", "trail "};
-  for (const char* name : bad)
-    MakeFile(std::string("mods/") + name + "/mod.ini", "SkipStartMenu=true\n");
+  for (const char* name : bad) MakeFile(std::string("mods/") + name + "/mod.ini", "SkipStartMenu=true\n");
   MakeFile("mods/Good/mod.ini", "");
   MakeFile("mods/modconfig.ini", "[mods]\n../mods/Good=true\n.=true\n[bracket=true\n trail =true\n");
   EXPECT_EQ(RunAndSave(), "\n[mods]\nGood=false\n");
@@ -325,9 +333,9 @@ TEST(ModDiscovery, FilesystemErrorsLeaveOutOnlyWhatCannotBeRead) {
   fs::create_symlink("Loop", "mods/Loop");  // a link to itself: every status query fails
   MakeFile("mods/Linked/mod.ini", "");
   MakeFile("mods/Linked/Data/Title/Logo.png", "x");
-  fs::create_symlink("A-Loop", "mods/Linked/Data/Title/A-Loop");  // met before Logo.png
+  fs::create_symlink("A-Loop", "mods/Linked/Data/Title/A-Loop");           // met before Logo.png
   fs::create_symlink("../../Linked/Data", "mods/Linked/Data/Title/Back");  // a linked folder: not entered
-  MakeFile("mods/Zed/mod.ini", "");  // listed after the broken entry
+  MakeFile("mods/Zed/mod.ini", "");                                        // listed after the broken entry
   MakeFile("mods/modconfig.ini", "[mods]\nLoop=true\nLinked=true\n");
   EXPECT_EQ(RunAndSave(), "\n[mods]\nLinked=true\nZed=false\n");
   ASSERT_EQ(Folders(), (Names{"Linked=on", "Zed=off"}));

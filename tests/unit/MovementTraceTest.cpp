@@ -63,10 +63,25 @@ struct Trace {
 
 void RecordFrame(Trace* trace, bool print) {
   const PlayerData& p = Player[0];
-  const float floats[] = {p.xPos, p.yPos, p.zPos, p.xVelocity, p.yVelocity, p.zVelocity, p.floorProbeX,
-                          p.floorProbeY, p.floorProbeZ, p.speed, p.heading, CameraPosition.x, CameraPosition.y,
-                          CameraPosition.z, CameraRotateY, CameraRotateX, PlayerTargetRotationX,
-                          PlayerTargetRotationZ, PlayerJumpRotationX};
+  const float floats[] = {p.xPos,
+                          p.yPos,
+                          p.zPos,
+                          p.xVelocity,
+                          p.yVelocity,
+                          p.zVelocity,
+                          p.floorProbeX,
+                          p.floorProbeY,
+                          p.floorProbeZ,
+                          p.speed,
+                          p.heading,
+                          CameraPosition.x,
+                          CameraPosition.y,
+                          CameraPosition.z,
+                          CameraRotateY,
+                          CameraRotateX,
+                          PlayerTargetRotationX,
+                          PlayerTargetRotationZ,
+                          PlayerJumpRotationX};
   const int32_t ints[] = {p.angle, p.targetAngle, p.state, p.inAir, p.moving, p.jumpPressed, CameraAirTimer};
   for (float f : floats) trace->AddFloat(f);
   for (int32_t i : ints) trace->AddInt(i);
@@ -154,11 +169,10 @@ TEST(MovementTrace, FlatGroundStandingAndRunningJumps) {
 // either way, rolling (jumps at speed) and slowing down.
 TEST(MovementTrace, DownUniformSlopes) {
   const float slopes[] = {0.1f, 0.3f, 0.6f, 1.0f};
-  const Recorded recorded[] = {
-      {0x9c921884198baa23ull, 0x1.f43e68p+7, 0x1.ad8b94p+4, 0x1.2a5bd6p+7},
-      {0x3436b7679a34b4b7ull, 0x1.ee22d2p+7, -0x1.2118bep+1, 0x1.22adbep+7},
-      {0xfd48dc55a63a102cull, 0x1.f63728p+7, 0x1.bbc828p+3, 0x1.00a256p+7},
-      {0xea218fa1d611d05aull, 0x1.ea6c46p+7, -0x1.edbe74p+6, 0x1.f8c058p+6}};
+  const Recorded recorded[] = {{0x9c921884198baa23ull, 0x1.f43e68p+7, 0x1.ad8b94p+4, 0x1.2a5bd6p+7},
+                               {0x3436b7679a34b4b7ull, 0x1.ee22d2p+7, -0x1.2118bep+1, 0x1.22adbep+7},
+                               {0xfd48dc55a63a102cull, 0x1.f63728p+7, 0x1.bbc828p+3, 0x1.00a256p+7},
+                               {0xea218fa1d611d05aull, 0x1.ea6c46p+7, -0x1.edbe74p+6, 0x1.f8c058p+6}};
   for (int i = 0; i < 4; i++) {
     float s = slopes[i];
     BuildGround([s](float, float z) { return -s * z; });
@@ -178,11 +192,10 @@ TEST(MovementTrace, DownUniformSlopes) {
 // Up uniform slopes, on the ground only: runs and turns, no jumps.
 TEST(MovementTrace, UpUniformSlopesOnTheGround) {
   const float slopes[] = {0.1f, 0.3f, 0.6f, 1.0f};
-  const Recorded recorded[] = {
-      {0x70a7cd398834e5dbull, 0x1.84ff44p+6, 0x1.9e8e6cp-4, 0x1.031904p+0},
-      {0x7fb384d27b821bb5ull, 0x1.78be76p+6, -0x1.d42b2cp+0, -0x1.8623fap+2},
-      {0xc32cdad573473911ull, 0x1.5129a8p+6, -0x1.e9e266p+3, -0x1.983caap+4},
-      {0xca3ba0229321a68eull, 0x1.f5d7p+5, -0x1.c01dbap+5, -0x1.c01dbap+5}};
+  const Recorded recorded[] = {{0x70a7cd398834e5dbull, 0x1.84ff44p+6, 0x1.9e8e6cp-4, 0x1.031904p+0},
+                               {0x7fb384d27b821bb5ull, 0x1.78be76p+6, -0x1.d42b2cp+0, -0x1.8623fap+2},
+                               {0xc32cdad573473911ull, 0x1.5129a8p+6, -0x1.e9e266p+3, -0x1.983caap+4},
+                               {0xca3ba0229321a68eull, 0x1.f5d7p+5, -0x1.c01dbap+5, -0x1.c01dbap+5}};
   for (int i = 0; i < 4; i++) {
     float s = slopes[i];
     BuildGround([s](float, float z) { return s * z; });
@@ -209,9 +222,8 @@ TEST(MovementTrace, RollingHills) {
 // trot and at full speed, then on across the ground.
 TEST(MovementTrace, OffALedgeOntoLowerGround) {
   const float speeds[] = {0.6f, 2.4f};
-  const Recorded recorded[] = {
-      {0x2fe0cb3abeceb457ull, 0x1.4cc4c4p+6, 0x0p+0, 0x1.55749ap+8},
-      {0xf89c6222e8153837ull, 0x1.4cc4b8p+6, 0x0p+0, 0x1.dc3992p+8}};
+  const Recorded recorded[] = {{0x2fe0cb3abeceb457ull, 0x1.4cc4c4p+6, 0x0p+0, 0x1.55749ap+8},
+                               {0xf89c6222e8153837ull, 0x1.4cc4b8p+6, 0x0p+0, 0x1.dc3992p+8}};
   for (int i = 0; i < 2; i++) {
     BuildLevel([](GridCells* cells) {
       AddHeightfield(cells, kOrigin, kOrigin, 10.0f, [](float, float) { return 0.0f; });
@@ -219,8 +231,8 @@ TEST(MovementTrace, OffALedgeOntoLowerGround) {
     });
     StartPlay();
     ASSERT_TRUE(PlacePlayer(0, 60, 0, 1, speeds[i]));
-    Trace trace = Play({{160, true, false, false, false, false, false, false},
-                        {40, true, false, false, true, false, false, false}});
+    Trace trace = Play(
+        {{160, true, false, false, false, false, false, false}, {40, true, false, false, true, false, false, false}});
     ExpectTrace(trace, recorded[i], ("off a ledge at " + std::to_string(speeds[i])).c_str());
   }
 }

@@ -27,10 +27,12 @@ void PlacePlayer() {
 // The touch radius is 6 from the player's centre, exclusive, along any axis.
 TEST(Objects, RingCollectedInsideSixUnits) {
   PlacePlayer();
-  struct Case { float dx, dy, dz; uint8_t kind; } cases[] = {
-      {6.0f, 0, 0, OBJECT_RING}, {5.99f, 0, 0, OBJECT_SPARKLE},
-      {0, 6.0f, 0, OBJECT_RING}, {0, -5.99f, 0, OBJECT_SPARKLE},
-      {0, 0, -6.0f, OBJECT_RING}, {0, 0, 5.99f, OBJECT_SPARKLE},
+  struct Case {
+    float dx, dy, dz;
+    uint8_t kind;
+  } cases[] = {
+      {6.0f, 0, 0, OBJECT_RING},      {5.99f, 0, 0, OBJECT_SPARKLE}, {0, 6.0f, 0, OBJECT_RING},
+      {0, -5.99f, 0, OBJECT_SPARKLE}, {0, 0, -6.0f, OBJECT_RING},    {0, 0, 5.99f, OBJECT_SPARKLE},
   };
   int slot = 0;
   for (const Case& c : cases) {
@@ -113,9 +115,7 @@ TEST(Objects, AngleTimerWrapsAfterOneTurn) {
   for (int frame = 1; frame <= 126; ++frame) {
     ProcessObjects();
     if (AngleTimer > highest) highest = AngleTimer;
-    if (frame == 125) {
-      EXPECT_NEAR(AngleTimer, 6.25f, 1e-4f);
-    }
+    if (frame == 125) { EXPECT_NEAR(AngleTimer, 6.25f, 1e-4f); }
   }
   EXPECT_NEAR(AngleTimer, 0.0168147f, 1e-4f);
   EXPECT_LE(highest, 6.2331853f + 0.05f + 1e-5f);
@@ -176,7 +176,12 @@ class Shadow : public testing::Test {
 // the point 1 under the ring, shrinks beyond, fades past 22.5 and is gone past
 // the search's end 29 units under the ring.
 TEST_F(Shadow, SizeAndAlphaByHeight) {
-  struct Case { float height; bool drawn; float halfWidth, halfDepth; uint32_t alpha; } cases[] = {
+  struct Case {
+    float height;
+    bool drawn;
+    float halfWidth, halfDepth;
+    uint32_t alpha;
+  } cases[] = {
       {10, true, 2.0f, 1.0f, 127},
       {20, true, 1.468f, 0.734f, 127},
       {25, true, 0.8013f, 0.4007f, 102},
@@ -246,9 +251,11 @@ TEST(ShadowOnAStep, LiesOnTheNearestFloorBelow) {
   AddHeightfield(&cells, -100, -100, 10.0f, [](float, float) { return 0.0f; });
   AddBox(&cells, -100, -100, -25, 25, 16, 22, -25, 25);  // across four cells
   BuildCollisionGrid(4, 4, -100, -100, cells);
-  struct Case { float x, y, z, floor; } cases[] = {
-      {0, 22, 0, 22},   {-24, 22, 24, 22},  {10, 22, -3, 22}, {0, 30, 0, 22},  // the step's top
-      {40, 0, 0, 0},    {0, 10, 40, 0},                                          // beside it
+  struct Case {
+    float x, y, z, floor;
+  } cases[] = {
+      {0, 22, 0, 22}, {-24, 22, 24, 22}, {10, 22, -3, 22}, {0, 30, 0, 22},  // the step's top
+      {40, 0, 0, 0},  {0, 10, 40, 0},                                       // beside it
   };
   for (const Case& c : cases) {
     VertexColour quad[4];

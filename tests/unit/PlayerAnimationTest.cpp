@@ -193,8 +193,8 @@ TEST(PlayerAnimation, RequestBlendsIntoNewAnimation) {
   std::vector<uint16_t> verts{0};
   std::vector<uint8_t> skin{0};
   SetNode(0, &verts, 0, 0, 0);
-  SetAngles(0, 1, 0, 0.6f, 0);  // standing
-  SetAngles(0, 2, 0, -0.2f, 0); // running, first entry
+  SetAngles(0, 1, 0, 0.6f, 0);   // standing
+  SetAngles(0, 2, 0, -0.2f, 0);  // running, first entry
   DravoAni.skinList = skin.data();
   DravoAni.skinListLength = 1;
   SetAnimation(0, {1}, 0, 10);
@@ -242,12 +242,12 @@ TEST(PlayerAnimation, LeavingTheRollSwitchesAtOnce) {
 
 // The roll's spin loses 0.3 x value and wraps to 2pi below 0; its speed is value x 128.
 TEST(PlayerAnimation, RollRequestSpinsAndSetsSpeed) {
-  struct Case { float before, value, after; uint8_t speed; } cases[] = {
-      {0.2f, 1.0f, 6.2831855f, 128},
-      {1.0f, 1.0f, 0.7f, 128},
-      {3.0f, 1.364f, 3.0f - 0.3f * 1.364f, 174},
-      {0.0f, 0.0f, 0.0f, 0},
-      {1.0f, 2.5f, 1.0f - 0.75f, 64},  // 320: the low eight bits
+  struct Case {
+    float before, value, after;
+    uint8_t speed;
+  } cases[] = {
+      {0.2f, 1.0f, 6.2831855f, 128}, {1.0f, 1.0f, 0.7f, 128},        {3.0f, 1.364f, 3.0f - 0.3f * 1.364f, 174},
+      {0.0f, 0.0f, 0.0f, 0},         {1.0f, 2.5f, 1.0f - 0.75f, 64},  // 320: the low eight bits
   };
   for (const Case& c : cases) {
     PlayerJumpRotationX = c.before;
@@ -262,11 +262,13 @@ TEST(PlayerAnimation, RollRequestSpinsAndSetsSpeed) {
 // by Ta Tb Tc, b by Tb Tc, c by Tc, and the singles by their own matrices.
 TEST(PlayerAnimation, SkinListChainsAndSingles) {
   TestModels models(7);
-  struct NodeSetup { int node; float pivot[3]; float angles[3]; } setup[5] = {
-      {4, {0.5f, 3.0f, -1.0f}, {0.3f, -0.7f, 0.2f}},
-      {9, {1.0f, 5.0f, 0.0f}, {-0.4f, 0.25f, 0.9f}},
-      {2, {0.0f, 6.0f, 0.5f}, {0.15f, 1.1f, -0.35f}},
-      {17, {2.0f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.0f}},
+  struct NodeSetup {
+    int node;
+    float pivot[3];
+    float angles[3];
+  } setup[5] = {
+      {4, {0.5f, 3.0f, -1.0f}, {0.3f, -0.7f, 0.2f}},  {9, {1.0f, 5.0f, 0.0f}, {-0.4f, 0.25f, 0.9f}},
+      {2, {0.0f, 6.0f, 0.5f}, {0.15f, 1.1f, -0.35f}}, {17, {2.0f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.0f}},
       {35, {-1.0f, 0.0f, 2.0f}, {0.0f, 0.0f, -1.2f}},
   };
   std::vector<uint16_t> verts[5] = {{0}, {1}, {2}, {3}, {4, 5}};

@@ -168,9 +168,7 @@ TEST_F(PlayerCollision, SlidesAlongAVerticalWall) {
       ASSERT_NEAR(p.yPos, 0.0f, 1e-3f) << c.name << " at frame " << frame;
       ASSERT_LT(p.zPos, 100.0f) << c.name << ": into the wall at frame " << frame;
       // Once at the face, the run goes on along it at the expected speed.
-      if (frame >= 40) {
-        EXPECT_NEAR(p.xPos - lastX, c.alongSpeed, 1e-3f) << c.name << " at frame " << frame;
-      }
+      if (frame >= 40) { EXPECT_NEAR(p.xPos - lastX, c.alongSpeed, 1e-3f) << c.name << " at frame " << frame; }
       lastX = p.xPos;
     }
     EXPECT_GT(Player[0].zPos, 95.0f) << c.name << ": stopped short of the face";
@@ -196,9 +194,7 @@ TEST_F(PlayerCollision, RunningOffAnEdgeFallsAndLands) {
       if (p.inAir) {
         // Gravity: each falling step is 0.05 longer than the one before.
         float fall = lastY - p.yPos;
-        if (airFrames >= 2) {
-          EXPECT_NEAR(fall - lastFall, 0.05f, 1e-4f) << "speed " << speed << " frame " << frame;
-        }
+        if (airFrames >= 2) { EXPECT_NEAR(fall - lastFall, 0.05f, 1e-4f) << "speed " << speed << " frame " << frame; }
         lastFall = fall;
         airFrames++;
       } else if (airFrames > 0) {

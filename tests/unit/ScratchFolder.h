@@ -35,20 +35,16 @@ class ScratchFolder {
 inline void WriteTestFile(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
-  if (!bytes.empty()) {
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  }
+  if (!bytes.empty()) { ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size()); }
   fclose(file);
 }
 
 inline std::string ReadTestFile(const std::string& path) {
   std::string bytes;
   FILE* file = fopen(path.c_str(), "rb");
-  if (!file)
-    return "<missing>";
+  if (!file) return "<missing>";
   int c;
-  while ((c = fgetc(file)) != EOF)
-    bytes.push_back(static_cast<char>(c));
+  while ((c = fgetc(file)) != EOF) bytes.push_back(static_cast<char>(c));
   fclose(file);
   return bytes;
 }

@@ -24,8 +24,8 @@ TEST(ScreenFit, SizesAreTakenOnlyAsFarAsTheWindowFits) {
       {5, 320, 1280, 1024, 4, 320},
       {100000, 320, 1280, 1024, 4, 320},
       {INT32_MAX, 320, 1280, 1024, 4, 320},
-      {INT32_MAX, 100, 1280, 1024, 4, 100},     // the height decides
-      {INT32_MAX, 640, 1280, 1024, 2, 640},     // the width decides
+      {INT32_MAX, 100, 1280, 1024, 4, 100},  // the height decides
+      {INT32_MAX, 640, 1280, 1024, 2, 640},  // the width decides
       {3, 400, 1280, 1024, 3, 400},
       {4, 400, 1280, 1024, 3, 400},
       // Too wide a base width: cut to the area, at scale 1.
@@ -51,11 +51,7 @@ TEST(ScreenFit, SizesAreTakenOnlyAsFarAsTheWindowFits) {
     EXPECT_EQ(scale, c.fitScale) << c.scale << " x " << c.width << " in " << c.areaWidth << " x " << c.areaHeight;
     EXPECT_EQ(width, c.fitWidth) << c.scale << " x " << c.width << " in " << c.areaWidth << " x " << c.areaHeight;
     // Whatever fits is within the area (but for a desktop lower than one scale).
-    if (c.areaWidth > 0) {
-      EXPECT_LE(int64_t(scale) * width, c.areaWidth);
-    }
-    if (c.areaHeight >= 240) {
-      EXPECT_LE(int64_t(scale) * 240, c.areaHeight);
-    }
+    if (c.areaWidth > 0) { EXPECT_LE(int64_t(scale) * width, c.areaWidth); }
+    if (c.areaHeight >= 240) { EXPECT_LE(int64_t(scale) * 240, c.areaHeight); }
   }
 }

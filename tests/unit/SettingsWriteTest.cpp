@@ -149,7 +149,7 @@ TEST(SettingsWrite, LinkedSettingsStayALinkAndTheFileItLeadsToIsWritten) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
-    const char* target;  // the file the chain ends at
+    const char* target;                                      // the file the chain ends at
     bool targetExists;
   };
   const std::string abs = folder.Path();
@@ -157,9 +157,12 @@ TEST(SettingsWrite, LinkedSettingsStayALinkAndTheFileItLeadsToIsWritten) {
       {"relative link into a folder", {{"settings.ini", "dotfiles/settings.ini"}}, "dotfiles/settings.ini", true},
       {"chain: relative then absolute",
        {{"settings.ini", "shared/link.ini"}, {"shared/link.ini", abs + "/dotfiles/real.ini"}},
-       "dotfiles/real.ini", true},
+       "dotfiles/real.ini",
+       true},
       {"link relative to its own folder",
-       {{"settings.ini", "a/b.ini"}, {"a/b.ini", "../dotfiles/c.ini"}}, "dotfiles/c.ini", true},
+       {{"settings.ini", "a/b.ini"}, {"a/b.ini", "../dotfiles/c.ini"}},
+       "dotfiles/c.ini",
+       true},
       {"link to a file not made yet", {{"settings.ini", "dotfiles/new.ini"}}, "dotfiles/new.ini", false},
   };
   for (const Case& c : cases) {
@@ -249,8 +252,7 @@ TEST(SettingsWrite, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
   MakeThreeMods();
   MakeFile("mods/modconfig.ini", "[mods]\nB=true\n");
   WriteTestFile("settings.ini", kFullScreen);
-  for (const char* file : {"settings.ini", "mods/modconfig.ini"})
-    ASSERT_EQ(chown(file, user.uid, user.gid), 0);
+  for (const char* file : {"settings.ini", "mods/modconfig.ini"}) ASSERT_EQ(chown(file, user.uid, user.gid), 0);
   ASSERT_EQ(chmod("mods", 0555), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
 

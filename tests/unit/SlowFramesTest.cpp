@@ -69,9 +69,13 @@ float RunTenSeconds(double drawMs, int* steps, int* lateFrames) {
 }  // namespace
 
 TEST(SlowFrames, MissedPeriodsAreCountedFromTheDeadline) {
-  struct Case { uint64_t current, deadline; int32_t ticks; int missed; } cases[] = {
-      {101, 100, 10, 0},  {110, 100, 10, 0},  {111, 100, 10, 1}, {121, 100, 10, 2},
-      {100, 100, 10, 0},  {50, 100, 10, 0},   {1000, 100, 0, 0}, {100 + 4000000001ull, 100, 1, 2147483647},
+  struct Case {
+    uint64_t current, deadline;
+    int32_t ticks;
+    int missed;
+  } cases[] = {
+      {101, 100, 10, 0}, {110, 100, 10, 0}, {111, 100, 10, 1}, {121, 100, 10, 2},
+      {100, 100, 10, 0}, {50, 100, 10, 0},  {1000, 100, 0, 0}, {100 + 4000000001ull, 100, 1, 2147483647},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CountMissedFrames(c.current, c.deadline, c.ticks), c.missed) << c.current << " after " << c.deadline;

@@ -70,10 +70,9 @@ TEST_F(SpecialFiles, OpenRegularFileSaysWhatIsThere) {
   MakeSpecial(SPECIAL_FOLDER, "folder");
   MakeSpecial(SPECIAL_DEVICE, "zero");
   const Case cases[] = {
-      {"plain", FILE_REGULAR},         {"link-to-plain", FILE_REGULAR}, {"absent", FILE_MISSING},
-      {"absent/x", FILE_MISSING},      {"plain/x", FILE_MISSING},       {"fifo", FILE_UNUSABLE},
-      {"folder", FILE_UNUSABLE},       {"zero", FILE_UNUSABLE},         {"loop", FILE_UNUSABLE},
-      {"/dev/null", FILE_UNUSABLE},
+      {"plain", FILE_REGULAR},   {"link-to-plain", FILE_REGULAR}, {"absent", FILE_MISSING},  {"absent/x", FILE_MISSING},
+      {"plain/x", FILE_MISSING}, {"fifo", FILE_UNUSABLE},         {"folder", FILE_UNUSABLE}, {"zero", FILE_UNUSABLE},
+      {"loop", FILE_UNUSABLE},   {"/dev/null", FILE_UNUSABLE},
   };
   for (const Case& c : cases) {
     FileState state = FILE_UNUSABLE;

@@ -12,7 +12,7 @@
 namespace {
 
 struct RunResult {
-  int status = -1;  // exit status; -1 when it did not exit normally
+  int status = -1;     // exit status; -1 when it did not exit normally
   std::string output;  // standard output and error together
 };
 
@@ -42,7 +42,8 @@ RunResult RunThisProgram(const std::vector<std::string>& args) {
 }  // namespace
 
 TEST(TestProgram, RefusesSeveralCasesInOneProcess) {
-  RunResult r = RunThisProgram({"--gtest_filter=String.StrCopyCopiesTheTerminatingNul:String.FindLastStringTokenTable"});
+  RunResult r =
+      RunThisProgram({"--gtest_filter=String.StrCopyCopiesTheTerminatingNul:String.FindLastStringTokenTable"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("asked to run 2 test cases in one process"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ctest -R"), std::string::npos) << r.output;

@@ -8,9 +8,7 @@
 
 namespace {
 
-std::vector<int> Glyphs(const TextMenuItem& item) {
-  return std::vector<int>(item.text, item.text + item.length);
-}
+std::vector<int> Glyphs(const TextMenuItem& item) { return std::vector<int>(item.text, item.text + item.length); }
 
 }  // namespace
 
@@ -73,11 +71,18 @@ TEST(Text, ClippedAlphas) {
     bool drawn;
     int top, bottom;
   } cases[] = {
-      {0, 0, true, 127, 127},  {0, 4, true, 127, 63}, {12, 0, true, 0, 63},
-      {0, 12, true, 63, 0},    {8, 8, true, 0, 0},    {9, 4, true, 0, 111},
-      {15, 0, true, 0, 15},    {0, 16, false, 0, 0},  {16, 0, false, 0, 0},
+      {0, 0, true, 127, 127},
+      {0, 4, true, 127, 63},
+      {12, 0, true, 0, 63},
+      {0, 12, true, 63, 0},
+      {8, 8, true, 0, 0},
+      {9, 4, true, 0, 111},
+      {15, 0, true, 0, 15},
+      {0, 16, false, 0, 0},
+      {16, 0, false, 0, 0},
       // The test is on the bitwise or: 8 | 7 is 15, drawn; 200 is not.
-      {8, 7, true, 0, 15},     {200, 0, false, 0, 0},
+      {8, 7, true, 0, 15},
+      {200, 0, false, 0, 0},
   };
   for (const Case& c : cases) {
     uint8_t top = 99, bottom = 99;

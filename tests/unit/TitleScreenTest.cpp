@@ -108,8 +108,7 @@ class TitleScreenTest : public ::testing::Test {
   }
 };
 
-const std::vector<std::string> kDebugMainMenu = {"NEW GAME", "CONTINUE GAME", "DEBUG OPTIONS",
-                                                 "EXIT GAME"};
+const std::vector<std::string> kDebugMainMenu = {"NEW GAME", "CONTINUE GAME", "DEBUG OPTIONS", "EXIT GAME"};
 const std::vector<std::string> kPlainMainMenu = {"STANDING", "WAITING", "WALKING"};
 
 }  // namespace
@@ -138,9 +137,8 @@ TEST_F(TitleScreenTest, IntroThenTitleThenMainMenu) {
 }
 
 // The sequence's entries in key order: right, down, left, up, twice.
-const SDL_Scancode kCode[8] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,
-                               SDL_SCANCODE_UP,    SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
-                               SDL_SCANCODE_LEFT,  SDL_SCANCODE_UP};
+const SDL_Scancode kCode[8] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP,
+                               SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP};
 
 TEST_F(TitleScreenTest, HiddenSequenceSwitchesTheMainMenu) {
   for (int i = 0; i < 8; ++i) {
@@ -191,8 +189,8 @@ TEST_F(TitleScreenTest, EnterOnEachMainMenuLine) {
     int line;
     int mode;
   } cases[] = {
-      {true, 0, TITLE_CHARACTER_MENU}, {true, 1, TITLE_CONTINUE},   {true, 2, TITLE_CHARACTER_MENU},
-      {true, 3, TITLE_DEBUG_MENU},     {false, 0, TITLE_CHARACTER_MENU}, {false, 1, TITLE_CONTINUE},
+      {true, 0, TITLE_CHARACTER_MENU},  {true, 1, TITLE_CONTINUE},        {true, 2, TITLE_CHARACTER_MENU},
+      {true, 3, TITLE_DEBUG_MENU},      {false, 0, TITLE_CHARACTER_MENU}, {false, 1, TITLE_CONTINUE},
       {false, 2, TITLE_CHARACTER_MENU}, {false, 3, TITLE_CHARACTER_MENU},  // no line 3: stays on 2
   };
   for (const Case& c : cases) {

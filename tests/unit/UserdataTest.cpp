@@ -17,8 +17,8 @@ const char kFirstRunFile[] =
     "VSync=true\nWindowScale=2\nScreenWidth=320\nRefreshRate=60\n";
 
 // The file written at exit, for the given values in file order.
-std::string CommentedFile(const char* skip, const char* full, const char* border, const char* vsync,
-                          const char* scale, const char* width, const char* rate) {
+std::string CommentedFile(const char* skip, const char* full, const char* border, const char* vsync, const char* scale,
+                          const char* width, const char* rate) {
   return std::string("\n[Game]\n; If set to true, disables the start menu\nSkipStartMenu=") + skip +
          "\n\n[Window]\n; Determines if the window will be fullscreen or not\nFullScreen=" + full +
          "\n; Determines if the window will be borderless or not\nBorderless=" + border +
@@ -82,12 +82,8 @@ TEST(Userdata, KeysAreExactAndCaseSensitive) {
     bool vSync;
   };
   const Case cases[] = {
-      {"[Window]\nVSync=true\n", true},
-      {"[Window]\nvsync=true\n", false},
-      {"[Window]\nVSync = true\n", false},
-      {"[window]\nVSync=true\n", false},
-      {"VSync=true\n", false},
-      {"[Window]\nVSync=TRUE\n", true},
+      {"[Window]\nVSync=true\n", true},  {"[Window]\nvsync=true\n", false}, {"[Window]\nVSync = true\n", false},
+      {"[window]\nVSync=true\n", false}, {"VSync=true\n", false},           {"[Window]\nVSync=TRUE\n", true},
       {"[Window]\nVSync=yes\n", false},
   };
   for (const Case& c : cases) {
@@ -108,8 +104,7 @@ TEST(Userdata, ScreenWidthSetsTheBaseWidth) {
 
 TEST(Userdata, SizesAndRateAtOrBelowZeroRunOnDefaultsButKeepTheUsersNumbers) {
   ScratchFolder folder;
-  WriteTestFile("settings.ini",
-                "[Game]\nSkipStartMenu=1\n[Window]\nWindowScale=0\nScreenWidth=-5\nRefreshRate=abc\n");
+  WriteTestFile("settings.ini", "[Game]\nSkipStartMenu=1\n[Window]\nWindowScale=0\nScreenWidth=-5\nRefreshRate=abc\n");
   InitUserdata();
   EXPECT_EQ(Settings.windowScale, 2);
   EXPECT_EQ(Settings.screenWidth, 320);
@@ -172,8 +167,8 @@ TEST(Userdata, AbsurdNumbersRunOnSoundValuesAndGoBackAsWritten) {
       {"100000", 100000, 100000, 100000},
       {"10000000", 10000000, 10000000, 10000000},
       {"2147483647", 2147483647, 2147483647, 2147483647},
-      {"2147483648", 2, 320, 60},    // one past 32 bits
-      {"9999999999", 2, 320, 60},    // ten digits
+      {"2147483648", 2, 320, 60},  // one past 32 bits
+      {"9999999999", 2, 320, 60},  // ten digits
       {"-9999999999", 2, 320, 60},
       {"99999999999999999999999", 2, 320, 60},  // past even a long
       {"abc", 2, 320, 60},
@@ -182,8 +177,8 @@ TEST(Userdata, AbsurdNumbersRunOnSoundValuesAndGoBackAsWritten) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    WriteTestFile("settings.ini", "[Window]\nWindowScale=" + text + "\nScreenWidth=" + text +
-                                      "\nRefreshRate=" + text + "\n");
+    WriteTestFile("settings.ini",
+                  "[Window]\nWindowScale=" + text + "\nScreenWidth=" + text + "\nRefreshRate=" + text + "\n");
     InitUserdata();
     EXPECT_EQ(Settings.windowScale, c.scale) << c.text;
     EXPECT_EQ(Settings.screenWidth, c.width) << c.text;
@@ -192,8 +187,8 @@ TEST(Userdata, AbsurdNumbersRunOnSoundValuesAndGoBackAsWritten) {
     WriteSettings();
     // "3x" is read as 3 and so written as 3; everything else as it was.
     std::string back = text == "3x" ? "3" : text;
-    EXPECT_EQ(ReadTestFile("settings.ini"), CommentedFile("false", "false", "false", "false", back.c_str(),
-                                                          back.c_str(), back.c_str()))
+    EXPECT_EQ(ReadTestFile("settings.ini"),
+              CommentedFile("false", "false", "false", "false", back.c_str(), back.c_str(), back.c_str()))
         << c.text;
   }
 }
@@ -223,9 +218,7 @@ TEST(Userdata, HudKeyIsReadWhenPresentAndWrittenBackOnlyThen) {
     if (c.file) WriteTestFile("settings.ini", c.file);
     InitUserdata();
     EXPECT_EQ(Settings.hud, c.hud) << (c.file ? c.file : "first run");
-    if (!c.file) {
-      EXPECT_EQ(ReadTestFile("settings.ini"), kFirstRunFile);
-    }
+    if (!c.file) { EXPECT_EQ(ReadTestFile("settings.ini"), kFirstRunFile); }
     WriteSettings();
     std::string written = ReadTestFile("settings.ini");
     std::string game = "\n[Game]\n; If set to true, disables the start menu\n" + std::string(c.written);

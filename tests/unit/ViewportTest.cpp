@@ -10,13 +10,13 @@ TEST(Viewport, ThePictureKeepsItsShapeCentredWithBars) {
     int screenWidth, width, height;
     ViewportRect expected;
   } cases[] = {
-      {320, 640, 480, {0, 0, 640, 480}},       // the window's own shape: no bars
-      {320, 1280, 720, {160, 0, 960, 720}},    // wide: bars left and right
-      {320, 1280, 1024, {0, 32, 1280, 960}},   // tall: bars above and below
+      {320, 640, 480, {0, 0, 640, 480}},      // the window's own shape: no bars
+      {320, 1280, 720, {160, 0, 960, 720}},   // wide: bars left and right
+      {320, 1280, 1024, {0, 32, 1280, 960}},  // tall: bars above and below
       {320, 1920, 1080, {240, 0, 1440, 1080}},
-      {320, 641, 480, {0, 0, 640, 480}},       // an odd pixel goes to the right bar
+      {320, 641, 480, {0, 0, 640, 480}},  // an odd pixel goes to the right bar
       {320, 640, 481, {0, 0, 640, 480}},
-      {400, 1280, 720, {40, 0, 1200, 720}},    // ScreenWidth 400: 5:3
+      {400, 1280, 720, {40, 0, 1200, 720}},  // ScreenWidth 400: 5:3
       {400, 800, 480, {0, 0, 800, 480}},
       {320, 1, 1, {0, 0, 1, 1}},
       {320, 0, 480, {0, 0, 0, 0}},

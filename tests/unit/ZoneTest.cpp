@@ -1,8 +1,8 @@
 // Zones: the act layout reader, the start it lays out, switching levels
 // (releasing the old one, forgetting what was computed for it), the fall-out
 // respawn in the new level, and saving the debug mode's objects as a mod.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <malloc.h>
 
@@ -53,7 +53,7 @@ struct LayoutCase {
   const char* name;
   const char* text;  // null: no file at all
   bool read;
-  float start[4];    // x, y, z, yaw
+  float start[4];  // x, y, z, yaw
   float camera[3];
   int objects;
   int skipped;
@@ -65,15 +65,34 @@ const LayoutCase kLayoutCases[] = {
     {"normal",
      "[Start]\nX = 100\nY = 20\nZ = -30.5\nYaw = 1.5\n[Camera]\nX = 1\nY = 12\nZ = -40\n"
      "[Objects]\nRing1 = 1, 5, 2\nSpring1 = 3, 1.5, 4\nring.001 = 5,6,7\n",
-     true, {100, 20, -30.5f, 1.5f}, {1, 12, -40}, 3, 0, 0, {OBJECT_RING, 1, 5, 2}},
+     true,
+     {100, 20, -30.5f, 1.5f},
+     {1, 12, -40},
+     3,
+     0,
+     0,
+     {OBJECT_RING, 1, 5, 2}},
     {"missing", nullptr, false, {0, 0, 0, 0}, {0, 10, -32}, 11, 0, 0, {OBJECT_RING, -10, 5, -20}},
-    {"keys left out keep the built-in start", "[Objects]\nSPRING = 9, 8, 7\n", true, {0, 0, 0, 0}, {0, 10, -32}, 1,
-     0, 0, {OBJECT_SPRING, 9, 8, 7}},
+    {"keys left out keep the built-in start",
+     "[Objects]\nSPRING = 9, 8, 7\n",
+     true,
+     {0, 0, 0, 0},
+     {0, 10, -32},
+     1,
+     0,
+     0,
+     {OBJECT_SPRING, 9, 8, 7}},
     {"malformed lines are skipped",
      "[Start]\nX = east\nY = nan\nZ = 1e99\nYaw = 0.5\n[Objects]\nRing1 = 1, 2\nRing2 = 1, 2, 3, 4\n"
      "Ring3 = a, b, c\nCoin1 = 1, 2, 3\nRing4 = inf, 0, 0\nRing5 = 4, 5, 6\njunk line without equals\n"
      "Spring1 = 7 , 8 , 9\n",
-     true, {0, 0, 0, 0.5f}, {0, 10, -32}, 2, 5, 0, {OBJECT_RING, 4, 5, 6}},
+     true,
+     {0, 0, 0, 0.5f},
+     {0, 10, -32},
+     2,
+     5,
+     0,
+     {OBJECT_RING, 4, 5, 6}},
     {"empty file", "", true, {0, 0, 0, 0}, {0, 10, -32}, 0, 0, 0, {}},
 };
 
@@ -190,9 +209,9 @@ TEST(ZoneStart, WithoutALayoutFileTheStartIsTheBuiltInOne) {
     int slot;
     uint8_t kind;
     float x, y, z;
-  } kExpected[] = {{0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},  {2, OBJECT_RING, -26, 5, -20},
-                   {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},  {5, OBJECT_RING, -50, 5, -20},
-                   {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28}, {12, OBJECT_RING, -50, 12, 36},
+  } kExpected[] = {{0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},     {2, OBJECT_RING, -26, 5, -20},
+                   {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},     {5, OBJECT_RING, -50, 5, -20},
+                   {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28},    {12, OBJECT_RING, -50, 12, 36},
                    {13, OBJECT_RING, -50, 12, 44}, {14, OBJECT_SPRING, -80, 1.5f, 50}};
   int used = 0;
   for (const LevelObject& o : state.objects) used += o.inUse;

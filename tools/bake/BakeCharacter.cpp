@@ -42,15 +42,13 @@ enum SkinRegion {
 
 // Pixel rectangles of the atlas: x0, y0, x1, y1.
 const int kRegionPixels[REGION_COUNT][4] = {
-    {0, 0, 128, 128},     {128, 0, 256, 128},   {0, 128, 64, 192},
-    {64, 128, 128, 192},  {128, 128, 192, 192}, {192, 128, 256, 192},
-    {0, 192, 64, 256},    {64, 192, 128, 256},  {128, 192, 256, 256},
+    {0, 0, 128, 128},     {128, 0, 256, 128}, {0, 128, 64, 192},   {64, 128, 128, 192},  {128, 128, 192, 192},
+    {192, 128, 256, 192}, {0, 192, 64, 256},  {64, 192, 128, 256}, {128, 192, 256, 256},
 };
 
 UvRect RegionRect(SkinRegion region) {
   const int* p = kRegionPixels[region];
-  return UvRect{p[0] / (float)kSkinSize, p[1] / (float)kSkinSize, p[2] / (float)kSkinSize,
-                p[3] / (float)kSkinSize};
+  return UvRect{p[0] / (float)kSkinSize, p[1] / (float)kSkinSize, p[2] / (float)kSkinSize, p[3] / (float)kSkinSize};
 }
 
 struct Colour {
@@ -151,8 +149,7 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
       float glint = SpotDistance(u, v, 0.30f, 0.10f, 0.45f);
       return Mix(c, kWhite, Step(0.05f, 0.03f, glint));
     }
-    case REGION_LIMB:
-      return Scale(Mix(kBlue, kDeepBlue, 0.25f * v), ScaleShade(u, v, 10, 8));
+    case REGION_LIMB: return Scale(Mix(kBlue, kDeepBlue, 0.25f * v), ScaleShade(u, v, 10, 8));
     case REGION_SPIKE:
       // Cone rows: the base disc up to v 0.75, then the side from rim to tip.
       return Mix(kOrange, kYellow, Step(0.75f, 1.0f, v));
@@ -166,8 +163,7 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
       float sole = Step(-0.55f, -0.8f, std::sin(theta)) * Step(0.15f, 0.25f, v);
       return Mix(c, Scale(kCream, 0.85f), sole);
     }
-    case REGION_HAND:
-      return Mix(kCream, Scale(kCream, 0.85f), Step(0.5f, 1.0f, v));
+    case REGION_HAND: return Mix(kCream, Scale(kCream, 0.85f), Step(0.5f, 1.0f, v));
     case REGION_BALL: {
       // A spinning blur: bands around the roll axis (v runs across them),
       // streaked along the spin (u), with an orange band where the spikes are.
@@ -179,8 +175,7 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
       float belly = Step(0.22f, 0.12f, std::fabs(v - 0.5f)) * Step(0.2f, 0.6f, std::sin(theta * 2));
       return Mix(c, kCream, 0.25f * belly);
     }
-    default:
-      return kBlue;
+    default: return kBlue;
   }
 }
 
@@ -226,39 +221,61 @@ enum Node {
 };
 
 const char* const kNodeNames[NODE_COUNT] = {
-    "Body",   "Head",    "Ears",    "UpperArmL", "ForearmL", "UpperArmR", "ForearmR",
-    "ThighL", "ShinL",   "FootL",   "ThighR",    "ShinR",    "FootR",     "Tail",
+    "Body",   "Head",  "Ears",  "UpperArmL", "ForearmL", "UpperArmR", "ForearmR",
+    "ThighL", "ShinL", "FootL", "ThighR",    "ShinR",    "FootR",     "Tail",
 };
 
 // Joint positions in the rest pose; each node turns about its own.
 const float kPivots[NODE_COUNT][3] = {
-    {0, 4.6f, 0.1f},         // body: the middle of the trunk
-    {0, 6.7f, 0.1f},         // head: the neck
-    {0, 9.0f, 0.2f},         // ears: the crown
-    {1.75f, 6.3f, 0.0f},     // left shoulder
-    {2.5f, 5.0f, -0.1f},     // left elbow
-    {-1.75f, 6.3f, 0.0f},    // right shoulder
-    {-2.5f, 5.0f, -0.1f},    // right elbow
-    {1.05f, 3.6f, 0.2f},     // left hip
-    {1.1f, 2.0f, -0.1f},     // left knee
-    {1.1f, 0.75f, 0.15f},    // left ankle
-    {-1.05f, 3.6f, 0.2f},    // right hip
-    {-1.1f, 2.0f, -0.1f},    // right knee
-    {-1.1f, 0.75f, 0.15f},   // right ankle
-    {0, 3.6f, 1.4f},         // tail root
+    {0, 4.6f, 0.1f},        // body: the middle of the trunk
+    {0, 6.7f, 0.1f},        // head: the neck
+    {0, 9.0f, 0.2f},        // ears: the crown
+    {1.75f, 6.3f, 0.0f},    // left shoulder
+    {2.5f, 5.0f, -0.1f},    // left elbow
+    {-1.75f, 6.3f, 0.0f},   // right shoulder
+    {-2.5f, 5.0f, -0.1f},   // right elbow
+    {1.05f, 3.6f, 0.2f},    // left hip
+    {1.1f, 2.0f, -0.1f},    // left knee
+    {1.1f, 0.75f, 0.15f},   // left ankle
+    {-1.05f, 3.6f, 0.2f},   // right hip
+    {-1.1f, 2.0f, -0.1f},   // right knee
+    {-1.1f, 0.75f, 0.15f},  // right ankle
+    {0, 3.6f, 1.4f},        // tail root
 };
 
 // The body alone, then one chain run per limb listing a node and its parents
 // up to the body.
 const uint8_t kSkinList[] = {
-    255, NODE_BODY,
-    254, NODE_HEAD, NODE_BODY,
-    254, NODE_EARS, NODE_HEAD, NODE_BODY,
-    254, NODE_FOREARM_L, NODE_UPPER_ARM_L, NODE_BODY,
-    254, NODE_FOREARM_R, NODE_UPPER_ARM_R, NODE_BODY,
-    254, NODE_FOOT_L, NODE_SHIN_L, NODE_THIGH_L, NODE_BODY,
-    254, NODE_FOOT_R, NODE_SHIN_R, NODE_THIGH_R, NODE_BODY,
-    254, NODE_TAIL, NODE_BODY,
+    255,
+    NODE_BODY,
+    254,
+    NODE_HEAD,
+    NODE_BODY,
+    254,
+    NODE_EARS,
+    NODE_HEAD,
+    NODE_BODY,
+    254,
+    NODE_FOREARM_L,
+    NODE_UPPER_ARM_L,
+    NODE_BODY,
+    254,
+    NODE_FOREARM_R,
+    NODE_UPPER_ARM_R,
+    NODE_BODY,
+    254,
+    NODE_FOOT_L,
+    NODE_SHIN_L,
+    NODE_THIGH_L,
+    NODE_BODY,
+    254,
+    NODE_FOOT_R,
+    NODE_SHIN_R,
+    NODE_THIGH_R,
+    NODE_BODY,
+    254,
+    NODE_TAIL,
+    NODE_BODY,
     255,
 };
 
@@ -483,8 +500,7 @@ void BuildRig(CharacterRig* rig) {
   uint16_t run[6];
   for (int k = 0; k < 6; k++) run[k] = (uint16_t)AddKey(rig, RunPose(k * Pi() / 3));
   uint16_t lookLeft = (uint16_t)AddKey(rig, WaitPose(1, false)), tapLeft = (uint16_t)AddKey(rig, WaitPose(1, true));
-  uint16_t lookRight = (uint16_t)AddKey(rig, WaitPose(-1, false)),
-           tapRight = (uint16_t)AddKey(rig, WaitPose(-1, true));
+  uint16_t lookRight = (uint16_t)AddKey(rig, WaitPose(-1, false)), tapRight = (uint16_t)AddKey(rig, WaitPose(-1, true));
   uint16_t lookUp = (uint16_t)AddKey(rig, WaitPose(0, false));
   uint16_t curl = (uint16_t)AddKey(rig, CurlPose());
   uint16_t waveA = (uint16_t)AddKey(rig, WavePose(0)), waveB = (uint16_t)AddKey(rig, WavePose(1));
@@ -492,7 +508,10 @@ void BuildRig(CharacterRig* rig) {
   // 240 timer steps make one key frame: speed 5 holds each for 48 game frames.
   AnimationDef stand = {"Stand", 5, 0, 2, {idleA, idleB}};
   AnimationDef runCycle = {"Run", 60, 0, 6, {run[0], run[1], run[2], run[3], run[4], run[5]}};
-  AnimationDef wait = {"Wait", 6, 0, 12,
+  AnimationDef wait = {"Wait",
+                       6,
+                       0,
+                       12,
                        {lookLeft, tapLeft, lookLeft, tapLeft, lookLeft, lookUp, lookRight, tapRight, lookRight,
                         tapRight, lookRight, lookUp}};
   // Entry 0 shows the curled player inside the see-through ball; the other

@@ -2,9 +2,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include "Bake.h"
 
 bool MakeParentDirs(const std::string& path) {

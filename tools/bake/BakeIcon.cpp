@@ -11,7 +11,7 @@ namespace {
 
 const int kIconSize = 128;
 const int kSamples = 4;
-const float kCorner = 24.0f;       // radius of the tile's rounded corners
+const float kCorner = 24.0f;  // radius of the tile's rounded corners
 const float kRingOuter = 44.0f;
 const float kRingInner = 27.0f;
 

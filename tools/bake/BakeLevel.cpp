@@ -45,10 +45,10 @@
 
 namespace {
 
-const int kCells = 48;                // cells along x and along z
-const float kCellSize = 50.0f;        // fixed by the game's grid
-const float kOrigin = -1200.0f;       // low corner of the grid in x and z
-const int kSubdivisions = 5;          // heightfield quads per cell side
+const int kCells = 48;           // cells along x and along z
+const float kCellSize = 50.0f;   // fixed by the game's grid
+const float kOrigin = -1200.0f;  // low corner of the grid in x and z
+const int kSubdivisions = 5;     // heightfield quads per cell side
 const float kStep = kCellSize / kSubdivisions;
 const int kSamples = kCells * kSubdivisions + 1;
 const float kHalfExtent = -kOrigin;
@@ -128,12 +128,12 @@ float GroundHeight(float x, float z) {
   float dunes = 3.0f * std::sin(x / 40.0f + z / 90.0f) + 2.0f * std::cos(z / 55.0f);
   float moguls = 0.0f;
   if (InRect(kMoguls, x, z)) {
-    float fade = SmoothStep(0.0f, 60.0f, std::fmin(std::fmin(x - kMoguls.x0, kMoguls.x1 - x),
-                                                   std::fmin(z - kMoguls.z0, kMoguls.z1 - z)));
+    float fade = SmoothStep(
+        0.0f, 60.0f, std::fmin(std::fmin(x - kMoguls.x0, kMoguls.x1 - x), std::fmin(z - kMoguls.z0, kMoguls.z1 - z)));
     moguls = fade * 6.0f * (std::sin(kTwoPi * x / 60.0f) * std::sin(kTwoPi * z / 60.0f) + 1.0f);
   }
-  float height = away * (swell * (1.0f - hillWeight) * (1.0f - duneWeight) + hills * hillWeight +
-                         dunes * duneWeight + moguls);
+  float height =
+      away * (swell * (1.0f - hillWeight) * (1.0f - duneWeight) + hills * hillWeight + dunes * duneWeight + moguls);
 
   // A round hill and a round basin, both raised-cosine profiles.
   const float kPi = 3.14159265f;
@@ -189,16 +189,16 @@ struct Platform {
 };
 const float kPlatformDepth = 6.0f;
 const Platform kPlatforms[] = {
-    {{-25, 25, -390, -340}, 22},   {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
-    {{-85, -35, -630, -580}, 95},  {{-50, 50, -780, -680}, 120}, {{150, 350, -600, -560}, 30},
+    {{-25, 25, -390, -340}, 22},  {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
+    {{-85, -35, -630, -580}, 95}, {{-50, 50, -780, -680}, 120}, {{150, 350, -600, -560}, 30},
     {{-120, -40, 110, 170}, 110},
 };
 
 // The level under construction: one mesh per cell and layer, with a vertex
 // table per block so corners shared inside a block are stored once.
 struct LevelBuild {
-  int cells;      // cells along x and along z
-  float origin;   // low corner of the grid in x and z
+  int cells;                 // cells along x and along z
+  float origin;              // low corner of the grid in x and z
   std::vector<Mesh> blocks;  // (row * cells + column) * LAYER_COUNT + layer
   std::vector<std::map<std::vector<uint32_t>, uint16_t>> seen;
 };
@@ -354,8 +354,8 @@ void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int ax
   for (size_t a = 0; a + 1 < cutsU.size(); a++) {
     for (size_t b = 0; b + 1 < cutsV.size(); b++) {
       Vec3 q[4];
-      float offsets[4][2] = {{cutsU[a], cutsV[b]}, {cutsU[a + 1], cutsV[b]}, {cutsU[a + 1], cutsV[b + 1]},
-                             {cutsU[a], cutsV[b + 1]}};
+      float offsets[4][2] = {
+          {cutsU[a], cutsV[b]}, {cutsU[a + 1], cutsV[b]}, {cutsU[a + 1], cutsV[b + 1]}, {cutsU[a], cutsV[b + 1]}};
       for (int k = 0; k < 4; k++) {
         q[k] = corner;
         *component(&q[k], axisU) += offsets[k][0];
@@ -481,7 +481,7 @@ const float kTowerOrigin = -300.0f;
 const float kTowerX = 0, kTowerZ = 60, kTowerRadius = 70;
 const int kTowerSteps = 24;
 const float kStepRise = 10.0f, kFirstStep = 8.0f, kStepHalf = 12.0f;
-const Platform kSummit = {{-20, 20, 40, 80}, kFirstStep + kStepRise * kTowerSteps + 2};
+const Platform kSummit = {{-20, 20, 40, 80}, kFirstStep + kStepRise* kTowerSteps + 2};
 
 int TowerLayer(float x, float z) {
   if (std::fabs(x) < 50 && z > -200 && z < -100) return LAYER_CHECKER;

@@ -24,8 +24,7 @@ static Mesh MakeSpringMesh() {
   Mesh mesh;
   // Atlas quarters of Spring.png: plate, coil, base, stripes.
   AppendCylinder(&mesh, 3.4f, kSpringFloor, kSpringFloor + 0.9f, 24, 0.52f, 0.52f, 0.98f, 0.98f);
-  AppendHelix(&mesh, 2.2f, 0.38f, kSpringFloor + 0.9f, kSpringFloor + 3.9f, 4.0f, 20, 8, 0.52f, 0.02f,
-              0.98f, 0.48f);
+  AppendHelix(&mesh, 2.2f, 0.38f, kSpringFloor + 0.9f, kSpringFloor + 3.9f, 4.0f, 20, 8, 0.52f, 0.02f, 0.98f, 0.48f);
   Mesh plate;
   AppendCylinder(&plate, 3.0f, kSpringFloor + 3.9f, kSpringFloor + 4.7f, 24, 0.02f, 0.02f, 0.48f, 0.48f);
   AppendMesh(&mesh, plate);

@@ -111,8 +111,8 @@ void ConePoint(const void* shape, float u, float v, float out[3]) {
 
 }  // namespace
 
-int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn point, const void* shape,
-                     UvRect rect, uint8_t tag) {
+int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn point, const void* shape, UvRect rect,
+                     uint8_t tag) {
   int columns = slices + 1;
   int count = columns * (stacks + 1);
   if (mesh->vertexCount + count > kMeshMaxVertices || mesh->indexCount + 6 * slices * stacks > kMeshMaxIndices) {
@@ -202,8 +202,7 @@ int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn poin
   for (int g = 0; g < count; g++) {
     int row = g / columns, column = g % columns;
     if (column == slices || row == 0 || row == stacks) column = 0;
-    float n[3] = {sums[row * columns + column][0], sums[row * columns + column][1],
-                  sums[row * columns + column][2]};
+    float n[3] = {sums[row * columns + column][0], sums[row * columns + column][1], sums[row * columns + column][2]};
     Normalise(n);
     grid[g].nx = n[0];
     grid[g].ny = n[1];

@@ -35,8 +35,8 @@ typedef void (*SurfacePointFn)(const void* shape, float u, float v, float out[3]
 // the device shows as clockwise on screen; normals are smoothed across the
 // surface. Texture coordinates map (u, v) into rect. Returns the first new
 // vertex, or -1 when the mesh is full.
-int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn point, const void* shape,
-                     UvRect rect, uint8_t tag);
+int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn point, const void* shape, UvRect rect,
+                     uint8_t tag);
 
 // An ellipsoid with radii along the world axes x, y, z. Its surface grid
 // has its poles on the pole direction (a unit vector): v = 0 lies where that

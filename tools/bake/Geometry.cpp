@@ -13,9 +13,7 @@ Vec3 SubVec(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 ScaleVec(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float DotVec(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 CrossVec(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Vec3 CrossVec(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 Vec3 NormaliseVec(Vec3 a) {
   float length = std::sqrt(DotVec(a, a));
@@ -109,8 +107,7 @@ void AppendTorus(Mesh* mesh, float majorRadius, float minorRadius, int majorStep
 }
 
 // A flat disc at height y facing up (or down), with its rim of steps vertices.
-static void AppendDisc(Mesh* mesh, float radius, float y, bool up, int steps, float u0, float v0, float u1,
-                       float v1) {
+static void AppendDisc(Mesh* mesh, float radius, float y, bool up, int steps, float u0, float v0, float u1, float v1) {
   Vec3 n = {0.0f, up ? 1.0f : -1.0f, 0.0f};
   float cu = (u0 + u1) * 0.5f, cv = (v0 + v1) * 0.5f;
   float hu = (u1 - u0) * 0.5f, hv = (v1 - v0) * 0.5f;
@@ -128,8 +125,7 @@ static void AppendDisc(Mesh* mesh, float radius, float y, bool up, int steps, fl
   }
 }
 
-void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, float u0, float v0, float u1,
-                    float v1) {
+void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, float u0, float v0, float u1, float v1) {
   size_t base = mesh->vertices.size();
   for (int row = 0; row <= 1; row++) {
     float y = row == 0 ? y1 : y0;
@@ -145,8 +141,8 @@ void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, flo
   AppendDisc(mesh, radius, y0, false, steps, u0, v0, u1, v1);
 }
 
-void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, float y1, float turns,
-                 int stepsPerTurn, int tubeSteps, float u0, float v0, float u1, float v1) {
+void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, float y1, float turns, int stepsPerTurn,
+                 int tubeSteps, float u0, float v0, float u1, float v1) {
   int steps = (int)(turns * (float)stepsPerTurn);
   float rise = (y1 - y0) / (turns * 2.0f * kPi);  // height gained per radian
   size_t base = mesh->vertices.size();
@@ -166,8 +162,8 @@ void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, floa
       float b = 2.0f * kPi * (float)(j % tubeSteps) / (float)tubeSteps;
       Vec3 n = AddVec(ScaleVec(inward, std::cos(b)), ScaleVec(side, std::sin(b)));
       Vec3 p = AddVec(centre, ScaleVec(n, tubeRadius));
-      AddVertex(mesh, MakeVertex(p, n, u0 + (u1 - u0) * (float)j / (float)tubeSteps,
-                                 v0 + (v1 - v0) * (float)(i % 8) / 8.0f));
+      AddVertex(mesh,
+                MakeVertex(p, n, u0 + (u1 - u0) * (float)j / (float)tubeSteps, v0 + (v1 - v0) * (float)(i % 8) / 8.0f));
     }
   }
   AddGridQuads(mesh, base, steps, tubeSteps);

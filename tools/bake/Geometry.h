@@ -53,11 +53,10 @@ void AddQuad(Mesh* mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, const float uv[
 void AppendTorus(Mesh* mesh, float majorRadius, float minorRadius, int majorSteps, int minorSteps);
 // Closed upright cylinder from y0 to y1, seen from outside; its texture
 // coordinates stay inside the atlas rectangle [u0,u1]x[v0,v1].
-void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, float u0, float v0, float u1,
-                    float v1);
+void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, float u0, float v0, float u1, float v1);
 // A tube swept along a helix round the y axis, with closed ends, seen from outside.
-void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, float y1, float turns,
-                 int stepsPerTurn, int tubeSteps, float u0, float v0, float u1, float v1);
+void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, float y1, float turns, int stepsPerTurn,
+                 int tubeSteps, float u0, float v0, float u1, float v1);
 // A sphere seen from inside (a sky): rings from the top pole down, u round
 // the sphere in [0,1], v from 0 at the top to 1 at the bottom.
 void AppendInsideSphere(Mesh* mesh, float radius, int slices, int stacks);

@@ -35,7 +35,9 @@ static uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   return h;
 }
 
-static float HashUnit(int x, int y, uint32_t seed) { return (float)(Hash((uint32_t)x, (uint32_t)y, seed) & 0xffffu) / 65535.0f; }
+static float HashUnit(int x, int y, uint32_t seed) {
+  return (float)(Hash((uint32_t)x, (uint32_t)y, seed) & 0xffffu) / 65535.0f;
+}
 
 static float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
@@ -179,8 +181,10 @@ Picture MakeStoneTexture() {
     float block = 0.85f + 0.15f * HashUnit(column, row, 61);
     float grain = TileFbm(x, y, kTile, 16, 3, 62);
     float shade = block * (0.78f + 0.22f * grain);
-    if (joint < 2.0f) shade *= 0.45f + 0.2f * joint;
-    else if (joint < 4.0f) shade *= 1.05f;  // a lit bevel beside the joint
+    if (joint < 2.0f)
+      shade *= 0.45f + 0.2f * joint;
+    else if (joint < 4.0f)
+      shade *= 1.05f;  // a lit bevel beside the joint
     c[0] = 0.66f * shade;
     c[1] = 0.64f * shade;
     c[2] = 0.60f * shade;

@@ -163,13 +163,20 @@ bool EndsWith(const std::string& text, const char* tail) {
 // for a name the game never gives a data file.
 bool FindKindByName(const std::string& path, FileKind* kind) {
   std::string name = LowerAscii(fs::path(path).filename().string());
-  if (EndsWith(name, ".png")) *kind = KIND_PICTURE;
-  else if (EndsWith(name, ".tmf")) *kind = KIND_MODEL;
-  else if (EndsWith(name, ".lmf")) *kind = KIND_LEVEL;
-  else if (EndsWith(name, ".ani")) *kind = KIND_ANIMATION;
-  else if (name == "zones.mdf") *kind = KIND_ZONE_MENU;
-  else if (EndsWith(name, ".mdf")) *kind = KIND_CHARACTER_MENU;
-  else return false;
+  if (EndsWith(name, ".png"))
+    *kind = KIND_PICTURE;
+  else if (EndsWith(name, ".tmf"))
+    *kind = KIND_MODEL;
+  else if (EndsWith(name, ".lmf"))
+    *kind = KIND_LEVEL;
+  else if (EndsWith(name, ".ani"))
+    *kind = KIND_ANIMATION;
+  else if (name == "zones.mdf")
+    *kind = KIND_ZONE_MENU;
+  else if (EndsWith(name, ".mdf"))
+    *kind = KIND_CHARACTER_MENU;
+  else
+    return false;
   return true;
 }
 
@@ -279,9 +286,9 @@ void CheckLevelFile(CheckState* state, const std::vector<uint8_t>& bytes, const 
   for (int l = 0; l < level.layerCount; ++l)
     for (int r = 0; r < level.rows; ++r)
       for (int c = 0; c < level.columns; ++c) triangles += level.cells[l][r][c].indexCount / 3;
-  ReportAccepted(&state->report, "a level of %d by %d cells from x %g, z %g, %d layer%s, %ld triangle%s",
-                 level.columns, level.rows, level.originX, level.originZ, level.layerCount,
-                 level.layerCount == 1 ? "" : "s", triangles, triangles == 1 ? "" : "s");
+  ReportAccepted(&state->report, "a level of %d by %d cells from x %g, z %g, %d layer%s, %ld triangle%s", level.columns,
+                 level.rows, level.originX, level.originZ, level.layerCount, level.layerCount == 1 ? "" : "s",
+                 triangles, triangles == 1 ? "" : "s");
   NoteUnreadTail(&state->report, bytes, true);
   state->levelRead = true;
   std::memset(state->levelUsesTexture, 0, sizeof state->levelUsesTexture);
@@ -355,8 +362,8 @@ enum SourceKind { SOURCE_DATA, SOURCE_REDIRECTED, SOURCE_MOD_WALK };
 // Where the files the game asks for come from in the folder being checked.
 struct FileSource {
   SourceKind kind;
-  std::string shownRoot;  // the PATH as given, for shown names
-  std::string root;       // its absolute form
+  std::string shownRoot;   // the PATH as given, for shown names
+  std::string root;        // its absolute form
   std::string dataFolder;  // SOURCE_DATA: the Data folder
   // SOURCE_REDIRECTED: the working directory is the game folder and the game's
   // own redirection (modList) finds each file. modOnly: only the files a mod
@@ -472,8 +479,7 @@ bool IsZoneFile(const std::string& path, bool anyCase) {
   std::string name = path.substr(slash + 1);
   const std::string act = anyCase ? "act" : "Act", lev = anyCase ? "lev0" : "Lev0";
   if (name.size() > 7 && name.compare(0, 3, act) == 0 && EndsWith(name, ".lmf")) return true;
-  return name.size() == 9 && name.compare(0, 4, lev) == 0 && name[4] >= '1' && name[4] <= '6' &&
-         EndsWith(name, ".png");
+  return name.size() == 9 && name.compare(0, 4, lev) == 0 && name[4] >= '1' && name[4] <= '6' && EndsWith(name, ".png");
 }
 
 // Notes every file with a data file's name below folder that the game never
@@ -564,7 +570,8 @@ void NoteMods(CheckState* state, const std::string& shown) {
   std::sort(passed.begin(), passed.end());
   for (const std::string& name : passed) {
     BeginCheckedFolder(&state->report, (fs::path(shown) / "mods" / name).lexically_normal().string());
-    ReportNote(&state->report, "the game does not take this folder as a mod: it needs a readable mod.ini, a plain "
+    ReportNote(&state->report,
+               "the game does not take this folder as a mod: it needs a readable mod.ini, a plain "
                "name (at most 63 characters, no = ; / tab or line break, not starting with [ or #, no spaces at "
                "either end) and no value in mod.ini over 255 characters");
   }
@@ -616,7 +623,8 @@ void CheckModFolder(CheckState* state, const std::string& shown, const std::stri
                 "tab or line break, not starting with [ or #, no spaces at either end), and make mod.ini readable "
                 "with no value over 255 characters");
   } else {
-    ReportNote(&state->report, "this mod is not inside a mods folder: the game only finds mods in the mods folder "
+    ReportNote(&state->report,
+               "this mod is not inside a mods folder: the game only finds mods in the mods folder "
                "of its run folder");
   }
   EndCheckedFile(&state->report);
@@ -673,7 +681,8 @@ void CheckPath(CheckState* state, const std::string& shown) {
     CheckDataFolder(state, shown, path);
   } else {
     BeginCheckedFile(&state->report, shown);
-    ReportFault(&state->report, "is not a data file, a Data folder, a game folder (holding Data) or a mod folder "
+    ReportFault(&state->report,
+                "is not a data file, a Data folder, a game folder (holding Data) or a mod folder "
                 "(holding mod.ini)");
     EndCheckedFile(&state->report);
   }
@@ -744,12 +753,13 @@ int RunCheck(int argc, char** argv) {
 
   const CheckReport& report = state.report;
   if (report.faults == 0) {
-    std::printf("kelto-data check: %d file%s checked, no faults: the game loads everything as meant.\n",
-                report.files, report.files == 1 ? "" : "s");
+    std::printf("kelto-data check: %d file%s checked, no faults: the game loads everything as meant.\n", report.files,
+                report.files == 1 ? "" : "s");
     return 0;
   }
-  std::printf("kelto-data check: %d file%s checked, %d with faults (%d fault%s in all): the game would not load "
-              "everything as meant.\n", report.files, report.files == 1 ? "" : "s", report.faultyFiles,
-              report.faults, report.faults == 1 ? "" : "s");
+  std::printf(
+      "kelto-data check: %d file%s checked, %d with faults (%d fault%s in all): the game would not load "
+      "everything as meant.\n",
+      report.files, report.files == 1 ? "" : "s", report.faultyFiles, report.faults, report.faults == 1 ? "" : "s");
   return 1;
 }

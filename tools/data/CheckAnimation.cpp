@@ -29,9 +29,11 @@ void CheckVertexNumbers(CheckReport* report, const Animator* animator, int nodeC
       if (beyond++ == 0) first = node.vertexIndices[i];
     }
     if (beyond > 0 && CountGroupFault(report, &group)) {
-      ReportFault(report, "node %d lists %d vertex number%s beyond the %d %s of %s (the first is %d): the game "
-                  "leaves %s out, so the animation does not fit this model", n, beyond, beyond == 1 ? "" : "s",
-                  model->vertexCount, model->vertexCount == 1 ? "vertex" : "vertices", modelShown.c_str(), first,
+      ReportFault(report,
+                  "node %d lists %d vertex number%s beyond the %d %s of %s (the first is %d): the game "
+                  "leaves %s out, so the animation does not fit this model",
+                  n, beyond, beyond == 1 ? "" : "s", model->vertexCount,
+                  model->vertexCount == 1 ? "vertex" : "vertices", modelShown.c_str(), first,
                   beyond == 1 ? "it" : "them");
     }
   }
@@ -40,7 +42,7 @@ void CheckVertexNumbers(CheckReport* report, const Animator* animator, int nodeC
 
 // A vertex listed by two nodes ends with the pose of the one posed last.
 void CheckSharedVertices(CheckReport* report, const Animator* animator, int nodeCount) {
-  std::map<int, int> owner;                            // vertex -> first node listing it
+  std::map<int, int> owner;                                   // vertex -> first node listing it
   std::map<std::pair<int, int>, std::pair<int, int>> shared;  // nodes -> (vertices, first vertex)
   for (int n = 0; n < nodeCount; ++n) {
     const AnimationNode& node = animator->nodes[n];
@@ -54,9 +56,11 @@ void CheckSharedVertices(CheckReport* report, const Animator* animator, int node
   FaultGroup group{"pairs of nodes sharing vertices"};
   for (const auto& [nodes, entry] : shared) {
     if (!CountGroupFault(report, &group)) continue;
-    ReportFault(report, "node %d and node %d both list %d %s (the first is %d): only the node posed last moves "
-                "%s. Give every vertex to one node.", nodes.first, nodes.second, entry.first,
-                entry.first == 1 ? "vertex" : "vertices", entry.second, entry.first == 1 ? "it" : "them");
+    ReportFault(report,
+                "node %d and node %d both list %d %s (the first is %d): only the node posed last moves "
+                "%s. Give every vertex to one node.",
+                nodes.first, nodes.second, entry.first, entry.first == 1 ? "vertex" : "vertices", entry.second,
+                entry.first == 1 ? "it" : "them");
   }
   EndFaultGroup(report, &group);
 }
@@ -86,9 +90,11 @@ void NoteEmptyPlayback(CheckReport* report, const Animator* animator, int keyFra
       if (missing++ == 0) first = i;
     }
     if (missing > 0) {
-      ReportNote(report, "animation %d: %d frame-list entr%s from entry %d name%s key frame %d or later, but the "
-                 "file has %d key frames: %s the rest pose", a, missing, missing == 1 ? "y" : "ies", first,
-                 missing == 1 ? "s" : "", keyFrameCount, keyFrameCount, missing == 1 ? "it shows" : "they show");
+      ReportNote(report,
+                 "animation %d: %d frame-list entr%s from entry %d name%s key frame %d or later, but the "
+                 "file has %d key frames: %s the rest pose",
+                 a, missing, missing == 1 ? "y" : "ies", first, missing == 1 ? "s" : "", keyFrameCount, keyFrameCount,
+                 missing == 1 ? "it shows" : "they show");
     }
   }
   for (const auto& played : kPlayedAnimations) {

@@ -30,14 +30,14 @@ float CheckedStart[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-const float kCellSlack = 1e-3f;     // rounding a cut corner may stray past its border
-const int kStepsPerCell = 10;       // lattice points along a cell side
+const float kCellSlack = 1e-3f;  // rounding a cut corner may stray past its border
+const int kStepsPerCell = 10;    // lattice points along a cell side
 const float kLatticeStep = LEVEL_CELL_SIZE / float(kStepsPerCell);
-const float kFacingDown = -0.01f;   // a normal's y below this points down
-const float kCrackReach = 0.5f;     // a crack is narrower than twice this
-const float kCrackDrop = 1.0f;      // and drops more than this below the ground beside it
+const float kFacingDown = -0.01f;                             // a normal's y below this points down
+const float kCrackReach = 0.5f;                               // a crack is narrower than twice this
+const float kCrackDrop = 1.0f;                                // and drops more than this below the ground beside it
 const float kBorderOffsets[] = {-0.1f, -0.01f, 0.01f, 0.1f};  // extra rays across cell borders
-const int kWalkDepth = 8;           // surfaces followed down one ray
+const int kWalkDepth = 8;                                     // surfaces followed down one ray
 // How far above its feet the floor test looks.
 const float kStartLook = 0.75f * 3.5f;
 
@@ -152,14 +152,15 @@ void CheckTrianglesInCells(CheckReport* report, LevelScan* scan) {
             const VertexColour& v = mesh.vertices[mesh.indices[t + k]];
             lowX = std::min(lowX, v.x), highX = std::max(highX, v.x);
             lowZ = std::min(lowZ, v.z), highZ = std::max(highZ, v.z);
-            const bool inside = v.x >= x0 - kCellSlack && v.x <= x1 + kCellSlack && v.z >= z0 - kCellSlack &&
-                                v.z <= z1 + kCellSlack;
+            const bool inside =
+                v.x >= x0 - kCellSlack && v.x <= x1 + kCellSlack && v.z >= z0 - kCellSlack && v.z <= z1 + kCellSlack;
             if (!inside && outside < 0) outside = k;
           }
           if (outside < 0) continue;
           const VertexColour& corner = mesh.vertices[mesh.indices[t + outside]];
           if (CountGroupFault(report, &group)) {
-            ReportFault(report, "cell row %d, column %d, layer %d: triangle %d reaches x %g, z %g, outside its cell "
+            ReportFault(report,
+                        "cell row %d, column %d, layer %d: triangle %d reaches x %g, z %g, outside its cell "
                         "(x %g to %g, z %g to %g). The floor test, the shadows and the drawing ask only the cells "
                         "near a point, so they may miss the part outside: cut triangles at the 50-unit cell borders.",
                         r, c, l, t / 3, corner.x, corner.z, x0, x1, z0, z1);
@@ -280,10 +281,11 @@ void ReportDownRegions(CheckReport* report, const LMF* level, const std::vector<
     } else {
       std::snprintf(where, sizeof where, "x %g to %g, z %g to %g", lowX, highX, lowZ, highZ);
     }
-    ReportFault(report, "ground facing down at %s (y %g): the %zu triangle%s met there wind%s counter-clockwise "
+    ReportFault(report,
+                "ground facing down at %s (y %g): the %zu triangle%s met there wind%s counter-clockwise "
                 "seen from above, the first (%g, %g, %g), (%g, %g, %g), (%g, %g, %g) in cell row %d, column %d. The "
-                "floor test turns a player standing there upside down: reverse the corner order.", where,
-                down[region[0]].hit.y, triangles.size(), triangles.size() == 1 ? "" : "s",
+                "floor test turns a player standing there upside down: reverse the corner order.",
+                where, down[region[0]].hit.y, triangles.size(), triangles.size() == 1 ? "" : "s",
                 triangles.size() == 1 ? "s" : "", t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], row, column);
   }
   EndFaultGroup(report, &group);
@@ -331,12 +333,13 @@ void ReportCracks(CheckReport* report, const std::vector<Crack>& cracks) {
       std::snprintf(sides, sizeof sides, "y %g and y %g", crack.sideA, crack.sideB);
     }
     if (members.size() > 1) {
-      std::snprintf(extent, sizeof extent, " (found at %zu points, up to x %g, z %g)", members.size(), last.x,
-                    last.z);
+      std::snprintf(extent, sizeof extent, " (found at %zu points, up to x %g, z %g)", members.size(), last.x, last.z);
     }
-    ReportFault(report, "crack in the ground at x %g, z %g%s: there is ground at %s half a unit to either side, but "
+    ReportFault(report,
+                "crack in the ground at x %g, z %g%s: there is ground at %s half a unit to either side, but "
                 "a ray straight down %s. Triangles that meet must share their corners exactly, across cell borders "
-                "and layers too.", crack.x, crack.z, extent, sides, below);
+                "and layers too.",
+                crack.x, crack.z, extent, sides, below);
   }
   EndFaultGroup(report, &group);
 }
@@ -399,9 +402,10 @@ void CheckStartPoint(CheckReport* report, const LevelScan* scan) {
   const float startX = CheckedStart[0], startY = CheckedStart[1], startZ = CheckedStart[2];
   const float x1 = CellX(level, level->columns), z1 = CellZ(level, level->rows);
   if (!(startX >= level->originX && startX <= x1 && startZ >= level->originZ && startZ <= z1)) {
-    ReportFault(report, "the start point (x %g, z %g) lies outside the level's grid (x %g to %g, z %g to %g), so the "
-                "player starts with no ground under it and falls out of the level", startX, startZ,
-                level->originX, x1, level->originZ, z1);
+    ReportFault(report,
+                "the start point (x %g, z %g) lies outside the level's grid (x %g to %g, z %g to %g), so the "
+                "player starts with no ground under it and falls out of the level",
+                startX, startZ, level->originX, x1, level->originZ, z1);
     return;
   }
   float x = startX, y = startY + kStartLook, z = startZ;
@@ -411,8 +415,10 @@ void CheckStartPoint(CheckReport* report, const LevelScan* scan) {
   if (!std::isnan(above)) {
     std::snprintf(hint, sizeof hint, " (the ground there is at y %g, above the player, who starts under it)", above);
   }
-  ReportFault(report, "no ground under the start point (x %g, z %g)%s: the player starts at y %g and falls out of the "
-              "level, over and over", startX, startZ, hint, startY);
+  ReportFault(report,
+              "no ground under the start point (x %g, z %g)%s: the player starts at y %g and falls out of the "
+              "level, over and over",
+              startX, startZ, hint, startY);
 }
 
 // One way of reading a block's counts: as written, or 65,536 times k more.
@@ -511,8 +517,10 @@ bool ExplainWrappedCounts(CheckReport* report, const std::vector<uint8_t>& bytes
       std::snprintf(where, sizeof where, "cell row %ld, column %ld, layer %ld", cell / columns, cell % columns,
                     long(block) % layers);
     }
-    ReportFault(report, "%s holds %ld vertices and %ld indices, but a count holds at most 65,535: the file was "
-                "written with its counts cut short. %s", where, reading.vertices, reading.indices,
+    ReportFault(report,
+                "%s holds %ld vertices and %ld indices, but a count holds at most 65,535: the file was "
+                "written with its counts cut short. %s",
+                where, reading.vertices, reading.indices,
                 level ? "Move part of that cell's triangles to another layer with the same texture number."
                       : "Split the model or make it simpler.");
   }

@@ -33,8 +33,10 @@ void CheckMenuText(CheckReport* report, const std::vector<uint8_t>& bytes, bool 
     lines++;
   }
   if (lines == 0) {
-    ReportFault(report, "holds no line feed, so the %s list is empty: end every line with a carriage return and a "
-                "line feed", zones ? "zone" : "character");
+    ReportFault(report,
+                "holds no line feed, so the %s list is empty: end every line with a carriage return and a "
+                "line feed",
+                zones ? "zone" : "character");
     return;
   }
 
@@ -59,13 +61,17 @@ void CheckMenuText(CheckReport* report, const std::vector<uint8_t>& bytes, bool 
 
   ReportAccepted(report, "a %s list of %d lines", zones ? "zone" : "character", lines);
   if (bareFeeds > 0) {
-    ReportFault(report, "line %d ends with a line feed alone (%d line%s do): the game moves to the next line only at "
+    ReportFault(report,
+                "line %d ends with a line feed alone (%d line%s do): the game moves to the next line only at "
                 "a carriage return, so the text lands on the wrong lines. End lines with a carriage return and a "
-                "line feed.", firstBareLine, bareFeeds, bareFeeds == 1 ? "" : "s");
+                "line feed.",
+                firstBareLine, bareFeeds, bareFeeds == 1 ? "" : "s");
   }
   if (!trailing.empty()) {
-    ReportFault(report, "the text after the last line feed (\"%s\") is dropped: end the last line with a carriage "
-                "return and a line feed", trailing.c_str());
+    ReportFault(report,
+                "the text after the last line feed (\"%s\") is dropped: end the last line with a carriage "
+                "return and a line feed",
+                trailing.c_str());
   }
   for (int j = 0; j < lines; ++j) {
     const MenuLine& entry = menu[j];
@@ -84,8 +90,10 @@ void CheckMenuText(CheckReport* report, const std::vector<uint8_t>& bytes, bool 
       if (IsInFont(c)) continue;
       char shown[16];
       std::snprintf(shown, sizeof shown, std::isprint(c) ? "\"%c\"" : "the byte %d", c);
-      ReportNote(report, "line %d's text holds %s, which the font does not have (it has capital letters, digits, the "
-                 "space and \"e\" for a bracket)", j, shown);
+      ReportNote(report,
+                 "line %d's text holds %s, which the font does not have (it has capital letters, digits, the "
+                 "space and \"e\" for a bracket)",
+                 j, shown);
       break;
     }
   }

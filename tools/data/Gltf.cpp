@@ -104,40 +104,26 @@ bool LoadGltfBytes(const uint8_t* data, size_t size, const std::string& baseDir,
 bool ComponentSize(int componentType, size_t* size) {
   switch (componentType) {
     case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-      *size = 1;
-      return true;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: *size = 1; return true;
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-      *size = 2;
-      return true;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: *size = 2; return true;
     case TINYGLTF_COMPONENT_TYPE_INT:
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT:
-      *size = 4;
-      return true;
-    default:
-      return false;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: *size = 4; return true;
+    default: return false;
   }
 }
 
 int ComponentsOfType(int type) {
   switch (type) {
-    case TINYGLTF_TYPE_SCALAR:
-      return 1;
-    case TINYGLTF_TYPE_VEC2:
-      return 2;
-    case TINYGLTF_TYPE_VEC3:
-      return 3;
+    case TINYGLTF_TYPE_SCALAR: return 1;
+    case TINYGLTF_TYPE_VEC2: return 2;
+    case TINYGLTF_TYPE_VEC3: return 3;
     case TINYGLTF_TYPE_VEC4:
-    case TINYGLTF_TYPE_MAT2:
-      return 4;
-    case TINYGLTF_TYPE_MAT3:
-      return 9;
-    case TINYGLTF_TYPE_MAT4:
-      return 16;
-    default:
-      return 0;
+    case TINYGLTF_TYPE_MAT2: return 4;
+    case TINYGLTF_TYPE_MAT3: return 9;
+    case TINYGLTF_TYPE_MAT4: return 16;
+    default: return 0;
   }
 }
 
@@ -211,8 +197,7 @@ double ReadComponent(const uint8_t* p, int componentType, bool normalized) {
       int8_t v = static_cast<int8_t>(p[0]);
       return normalized ? std::fmax(v / 127.0, -1.0) : v;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-      return normalized ? p[0] / 255.0 : p[0];
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0 : p[0];
     case TINYGLTF_COMPONENT_TYPE_SHORT: {
       int16_t v;
       std::memcpy(&v, p, 2);
