@@ -17,7 +17,8 @@ struct ZoneLine {
 
 // The title line first (text only), then headings and their zones: more than
 // the twelve lines the scrolling window shows, so the list scrolls. The test
-// zone's three acts, each listed under what it offers.
+// zone's three acts, then each again under what it offers, named with its act
+// so that nobody takes a line for a zone of its own.
 const ZoneLine kZones[] = {
     {"SELECT ZONE", "", "", false},
     {"TEST ZONE", "", "", true},
@@ -25,15 +26,15 @@ const ZoneLine kZones[] = {
     {"ACT 2 RING TRAIL", "TestZone", "2", false},
     {"ACT 3 STEP TOWER", "TestZone", "3", false},
     {"SPEED", "", "", true},
-    {"OPEN LEVEL RUN", "TestZone", "1", false},
-    {"RING TRAIL RUN", "TestZone", "2", false},
+    {"ACT 1 OPEN LEVEL RUN", "TestZone", "1", false},
+    {"ACT 2 RING TRAIL RUN", "TestZone", "2", false},
     {"RINGS AND SPRINGS", "", "", true},
-    {"SPRING COURSE", "TestZone", "2", false},
-    {"SKY DECK SPRING", "TestZone", "1", false},
+    {"ACT 2 SPRING COURSE", "TestZone", "2", false},
+    {"ACT 1 SKY DECK SPRING", "TestZone", "1", false},
     {"CLIMBING", "", "", true},
-    {"FLOATING STEPS", "TestZone", "3", false},
-    {"MESA AND RAMPS", "TestZone", "1", false},
-    {"SUMMIT SPRING", "TestZone", "3", false},
+    {"ACT 3 FLOATING STEPS", "TestZone", "3", false},
+    {"ACT 1 MESA AND RAMPS", "TestZone", "1", false},
+    {"ACT 3 SUMMIT SPRING", "TestZone", "3", false},
 };
 
 const char* const kCharacters[] = {"SELECT CHARACTER", "DRAVO"};
