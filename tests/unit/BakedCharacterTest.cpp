@@ -407,6 +407,9 @@ TEST_F(BakedData, MenuFilesFollowTheMenuRules) {
     const auto& line = lines[j];
     ASSERT_EQ(line.size(), 4u) << "line " << j;
     EXPECT_TRUE(IsShowable(line[0])) << line[0];
+    // Drawn right-aligned at x 200 with letters 10 wide: a longer line runs
+    // off the screen's left edge.
+    EXPECT_LE(line[0].size(), 20u) << line[0];
     EXPECT_LE(line[1].size(), 31u);
     EXPECT_LE(line[2].size(), 31u);
     bool heading = !line[3].empty() && line[3][0] == '1';

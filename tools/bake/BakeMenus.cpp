@@ -18,7 +18,8 @@ struct ZoneLine {
 // The title line first (text only), then headings and their zones: more than
 // the twelve lines the scrolling window shows, so the list scrolls. The test
 // zone's three acts, then each again under what it offers, named with its act
-// so that nobody takes a line for a zone of its own.
+// so that nobody takes a line for a zone of its own. The list is drawn
+// right-aligned at x 200 with letters 10 wide: 20 letters at the most.
 const ZoneLine kZones[] = {
     {"SELECT ZONE", "", "", false},
     {"TEST ZONE", "", "", true},
@@ -26,15 +27,15 @@ const ZoneLine kZones[] = {
     {"ACT 2 RING TRAIL", "TestZone", "2", false},
     {"ACT 3 STEP TOWER", "TestZone", "3", false},
     {"SPEED", "", "", true},
-    {"ACT 1 OPEN LEVEL RUN", "TestZone", "1", false},
-    {"ACT 2 RING TRAIL RUN", "TestZone", "2", false},
+    {"ACT 1 OPEN RUN", "TestZone", "1", false},
+    {"ACT 2 TRAIL RUN", "TestZone", "2", false},
     {"RINGS AND SPRINGS", "", "", true},
-    {"ACT 2 SPRING COURSE", "TestZone", "2", false},
-    {"ACT 1 SKY DECK SPRING", "TestZone", "1", false},
+    {"ACT 2 SPRINGS", "TestZone", "2", false},
+    {"ACT 1 SKY SPRING", "TestZone", "1", false},
     {"CLIMBING", "", "", true},
-    {"ACT 3 FLOATING STEPS", "TestZone", "3", false},
-    {"ACT 1 MESA AND RAMPS", "TestZone", "1", false},
-    {"ACT 3 SUMMIT SPRING", "TestZone", "3", false},
+    {"ACT 3 FLOAT STEPS", "TestZone", "3", false},
+    {"ACT 1 MESA RAMPS", "TestZone", "1", false},
+    {"ACT 3 SUMMIT", "TestZone", "3", false},
 };
 
 const char* const kCharacters[] = {"SELECT CHARACTER", "DRAVO"};
