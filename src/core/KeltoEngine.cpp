@@ -74,55 +74,63 @@ bool CreateEngineWindow() {
   return true;
 }
 
+// Focus turns the keyboard on and off; a new size keeps the picture's shape,
+// with bars where the window is wider or taller.
+static void HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: EnableInput(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: DisableInput(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(Window, &width, &height);
+      FitViewport(width, height);
+      break;
+    }
+    default: break;
+  }
+}
+
+// The function keys and Escape; the nine buttons are read from the keyboard's state.
+static void HandleKeyDown(const SDL_KeyboardEvent& key) {
+  // A held key acts once, not once per repeat.
+  const bool fresh = !key.repeat;
+  const bool editing = fresh && GameMode == GAME_MODE_MAIN && Debug != 0;
+  switch (key.keysym.sym) {
+    case SDLK_F2:
+      // Back to the title screen; the main game keeps its state.
+      GameMode = GAME_MODE_TITLE;
+      ResetTitleScreen();
+      for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
+      LoadFontAssets();
+      break;
+    case SDLK_F4:
+      ToggleScreenMode();
+      if (GameMode == GAME_MODE_TITLE) LoadFontAssets();
+      break;
+    case SDLK_F3:
+      if (fresh) ToggleFrameCounter();
+      break;
+    case SDLK_F5:
+      // Debug mode only: the objects and the player's place become the act's layout.
+      if (editing) SaveLocalEdits();
+      break;
+    case SDLK_F6:
+      if (editing) RemoveNearestObject();
+      break;
+    case SDLK_F12:
+      if (fresh) RequestScreenshot();
+      break;
+    case SDLK_ESCAPE: GameRunning = false; break;
+    default: break;
+  }
+}
+
 void ProcessEvents() {
   while (SDL_PollEvent(&SDLEvent)) {
     switch (SDLEvent.type) {
       case SDL_QUIT: GameRunning = false; break;
-      case SDL_WINDOWEVENT:
-        switch (SDLEvent.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: EnableInput(); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: DisableInput(); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // The picture keeps its shape, with bars where the window is wider or taller.
-            int width = 0, height = 0;
-            SDL_GL_GetDrawableSize(Window, &width, &height);
-            FitViewport(width, height);
-            break;
-          }
-          default: break;
-        }
-        break;
-      case SDL_KEYDOWN:
-        switch (SDLEvent.key.keysym.sym) {
-          case SDLK_F2:
-            // Back to the title screen; the main game keeps its state.
-            GameMode = GAME_MODE_TITLE;
-            ResetTitleScreen();
-            for (unsigned char i = 0; i < 6; i++) ReleaseCharacterUITexture(i);
-            LoadFontAssets();
-            break;
-          case SDLK_F4:
-            ToggleScreenMode();
-            if (GameMode == GAME_MODE_TITLE) LoadFontAssets();
-            break;
-          case SDLK_F3:
-            // A held key toggles once, and takes one picture, not one per repeat.
-            if (!SDLEvent.key.repeat) ToggleFrameCounter();
-            break;
-          case SDLK_F5:
-            // Debug mode only: the objects and the player's place become the act's layout.
-            if (!SDLEvent.key.repeat && GameMode == GAME_MODE_MAIN && Debug != 0) SaveLocalEdits();
-            break;
-          case SDLK_F6:
-            if (!SDLEvent.key.repeat && GameMode == GAME_MODE_MAIN && Debug != 0) RemoveNearestObject();
-            break;
-          case SDLK_F12:
-            if (!SDLEvent.key.repeat) RequestScreenshot();
-            break;
-          case SDLK_ESCAPE: GameRunning = false; break;
-          default: break;
-        }
-        break;
+      case SDL_WINDOWEVENT: HandleWindowEvent(SDLEvent.window); break;
+      case SDL_KEYDOWN: HandleKeyDown(SDLEvent.key); break;
       case SDL_CONTROLLERDEVICEADDED: OpenGamepad(SDLEvent.cdevice.which); break;
       case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(SDLEvent.cdevice.which); break;
       default: break;
