@@ -18,7 +18,7 @@ struct ZoneLine {
 // The title line first (text only), then headings and their zones: more than
 // the twelve lines the scrolling window shows, so the list scrolls. The test
 // zone's three acts, each listed under what it offers.
-const ZoneLine kZones[] = {
+const ZoneLine ZONES[] = {
     {"SELECT ZONE", "", "", false},
     {"TEST ZONE", "", "", true},
     {"ACT 1 TEST LEVEL", "TestZone", "1", false},
@@ -36,16 +36,16 @@ const ZoneLine kZones[] = {
     {"SUMMIT SPRING", "TestZone", "3", false},
 };
 
-const char* const kCharacters[] = {"SELECT CHARACTER", "DRAVO"};
+const char* const CHARACTERS[] = {"SELECT CHARACTER", "DRAVO"};
 
 }  // namespace
 
 bool BakeMenus(const std::string& out) {
   std::string characters;
-  for (const char* text : kCharacters) characters += std::string(text) + "^\r\n";
+  for (const char* text : CHARACTERS) characters += std::string(text) + "^\r\n";
   std::string zones;
-  for (size_t i = 0; i < sizeof(kZones) / sizeof(kZones[0]); i++) {
-    const ZoneLine& zone = kZones[i];
+  for (size_t i = 0; i < sizeof(ZONES) / sizeof(ZONES[0]); i++) {
+    const ZoneLine& zone = ZONES[i];
     zones += std::string(zone.text) + "^";
     // The title line has no row in the level-directory table: text only.
     if (i > 0) zones += std::string(zone.directory) + "^" + zone.act + "^" + (zone.heading ? "1" : "0") + "^";
