@@ -8,18 +8,18 @@
 
 namespace {
 
-const float kCell = 50.0f;
-const int kQuads = 12;  // 12 x 12 quads: 288 triangles a cell
-const int kPositions = 256;
+const float CELL = 50.0f;
+const int QUADS = 12;  // 12 x 12 quads: 288 triangles a cell
+const int POSITIONS = 256;
 
 // Rolling ground so the tree has real depth in y as well.
 float GroundHeight(float x, float z) { return 3.0f * std::sin(x * 0.13f) + 2.0f * std::cos(z * 0.21f) + 0.05f * x; }
 
 CollisionModel3D* BuildCell(float x0, float z0) {
   CollisionModel3D* model = newCollisionModel3D(false);
-  float step = kCell / kQuads;
-  for (int i = 0; i < kQuads; i++) {
-    for (int j = 0; j < kQuads; j++) {
+  float step = CELL / QUADS;
+  for (int i = 0; i < QUADS; i++) {
+    for (int j = 0; j < QUADS; j++) {
       float xa = x0 + i * step, xb = xa + step, za = z0 + j * step, zb = za + step;
       float a[3] = {xa, GroundHeight(xa, za), za}, b[3] = {xb, GroundHeight(xb, za), za};
       float c[3] = {xb, GroundHeight(xb, zb), zb}, d[3] = {xa, GroundHeight(xa, zb), zb};
@@ -32,29 +32,29 @@ CollisionModel3D* BuildCell(float x0, float z0) {
 }
 
 // Deterministic spread of positions over one cell.
-void MakePositions(float x0, float z0, float positions[kPositions][2]) {
+void MakePositions(float x0, float z0, float positions[POSITIONS][2]) {
   unsigned seed = 12345;
-  for (int i = 0; i < kPositions; i++) {
+  for (int i = 0; i < POSITIONS; i++) {
     seed = seed * 1103515245u + 12345u;
-    positions[i][0] = x0 + (seed >> 8) % 10000 * (kCell / 10000.0f);
+    positions[i][0] = x0 + (seed >> 8) % 10000 * (CELL / 10000.0f);
     seed = seed * 1103515245u + 12345u;
-    positions[i][1] = z0 + (seed >> 8) % 10000 * (kCell / 10000.0f);
+    positions[i][1] = z0 + (seed >> 8) % 10000 * (CELL / 10000.0f);
   }
 }
 
-const float kX0 = 1000.0f, kZ0 = 2000.0f;  // level-sized coordinates
+const float X0 = 1000.0f, Z0 = 2000.0f;  // level-sized coordinates
 
 // A segment of 10 units straight down from a height above the ground: from
 // 4 units it hits (feet a little above the floor); from 12 it ends above the
 // ground, so Bullet is asked and finds nothing.
 void CastOverCell(benchmark::State& state, float height) {
-  CollisionModel3D* model = BuildCell(kX0, kZ0);
-  float positions[kPositions][2];
-  MakePositions(kX0, kZ0, positions);
+  CollisionModel3D* model = BuildCell(X0, Z0);
+  float positions[POSITIONS][2];
+  MakePositions(X0, Z0, positions);
   const float down[3] = {0, -1, 0};
   int i = 0, hits = 0;
   for (auto _ : state) {
-    const float* p = positions[i++ % kPositions];
+    const float* p = positions[i++ % POSITIONS];
     float origin[3] = {p[0], GroundHeight(p[0], p[1]) + height, p[1]};
     hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
   }
@@ -69,13 +69,13 @@ BENCHMARK(BM_ColDetCellNearMiss);
 // The segment stands over another cell of the window: the usual case for
 // 80 of the 81 cells the floor test asks.
 void BM_ColDetCellFarMiss(benchmark::State& state) {
-  CollisionModel3D* model = BuildCell(kX0, kZ0);
-  float positions[kPositions][2];
-  MakePositions(kX0 + 2 * kCell, kZ0 - kCell, positions);
+  CollisionModel3D* model = BuildCell(X0, Z0);
+  float positions[POSITIONS][2];
+  MakePositions(X0 + 2 * CELL, Z0 - CELL, positions);
   const float down[3] = {0, -1, 0};
   int i = 0, hits = 0;
   for (auto _ : state) {
-    const float* p = positions[i++ % kPositions];
+    const float* p = positions[i++ % POSITIONS];
     float origin[3] = {p[0], 60.0f, p[1]};
     hits += model->rayCollision(origin, down, true, 0.0f, 10.0f);
   }
@@ -89,13 +89,13 @@ BENCHMARK(BM_ColDetCellFarMiss);
 void BM_ColDetFloorWindow81(benchmark::State& state) {
   CollisionModel3D* cells[9][9];
   for (int r = 0; r < 9; r++)
-    for (int c = 0; c < 9; c++) cells[r][c] = BuildCell(kX0 + c * kCell, kZ0 + r * kCell);
-  float positions[kPositions][2];
-  MakePositions(kX0 + 4 * kCell, kZ0 + 4 * kCell, positions);
+    for (int c = 0; c < 9; c++) cells[r][c] = BuildCell(X0 + c * CELL, Z0 + r * CELL);
+  float positions[POSITIONS][2];
+  MakePositions(X0 + 4 * CELL, Z0 + 4 * CELL, positions);
   const float down[3] = {0, -1, 0};
   int i = 0, hits = 0;
   for (auto _ : state) {
-    const float* p = positions[i++ % kPositions];
+    const float* p = positions[i++ % POSITIONS];
     float origin[3] = {p[0], GroundHeight(p[0], p[1]) + 4.0f, p[1]};
     for (int r = 0; r < 9; r++)
       for (int c = 0; c < 9; c++) hits += cells[r][c]->rayCollision(origin, down, true, 0.0f, 10.0f);

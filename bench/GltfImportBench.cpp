@@ -19,9 +19,9 @@
 
 namespace {
 
-const int kQuadsX = 1000, kQuadsZ = 500;  // 1,000,000 triangles
-const float kStep = 5.0f;
-const float kStartX = -2497.5f, kStartZ = -1247.5f;
+const int QUADS_X = 1000, QUADS_Z = 500;  // 1,000,000 triangles
+const float STEP = 5.0f;
+const float START_X = -2497.5f, START_Z = -1247.5f;
 
 std::vector<uint8_t> ReadPicture(const char* path) {
   std::ifstream file(path, std::ios::binary);
@@ -50,11 +50,11 @@ tinygltf::Model MakeLargeLevel(const std::vector<uint8_t> pictures[2]) {
   model.defaultScene = 0;
   auto height = [](float x, float z) { return 6.0f * std::sin(x * 0.013f) * std::cos(z * 0.011f); };
   for (int half = 0; half < 2; ++half) {
-    int rows = kQuadsZ / 2, firstRow = half * rows;
+    int rows = QUADS_Z / 2, firstRow = half * rows;
     std::vector<float> positions, normals, uvs;
     for (int j = 0; j <= rows; ++j) {
-      for (int i = 0; i <= kQuadsX; ++i) {
-        float x = kStartX + kStep * i, z = kStartZ + kStep * (firstRow + j);
+      for (int i = 0; i <= QUADS_X; ++i) {
+        float x = START_X + STEP * i, z = START_Z + STEP * (firstRow + j);
         float y = height(x, z);
         float dx = height(x + 0.5f, z) - height(x - 0.5f, z), dz = height(x, z + 0.5f) - height(x, z - 0.5f);
         float length = std::sqrt(dx * dx + 1.0f + dz * dz);
@@ -65,8 +65,8 @@ tinygltf::Model MakeLargeLevel(const std::vector<uint8_t> pictures[2]) {
     }
     std::vector<uint32_t> indices;
     for (int j = 0; j < rows; ++j) {
-      for (int i = 0; i < kQuadsX; ++i) {
-        uint32_t a = uint32_t(j * (kQuadsX + 1) + i), b = a + 1, c = a + kQuadsX + 1, d = c + 1;
+      for (int i = 0; i < QUADS_X; ++i) {
+        uint32_t a = uint32_t(j * (QUADS_X + 1) + i), b = a + 1, c = a + QUADS_X + 1, d = c + 1;
         indices.insert(indices.end(), {a, c, d, a, d, b});
       }
     }

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int kKeys = 100000;
+const int KEYS = 100000;
 
 // Key i of the file: 60 characters, as long as a plain mod folder name gets.
 std::string MakeKey(int i) {
@@ -32,8 +32,8 @@ std::string MakeKey(int i) {
 std::string MakeBigIni() {
   std::string text = "[mods]\n";
   const std::string tail = "=true\t# " + std::string(31, '-') + "\n";
-  text.reserve(size_t(kKeys) * 100 + 8);
-  for (int i = 0; i < kKeys; ++i) text += MakeKey(i) + tail;
+  text.reserve(size_t(KEYS) * 100 + 8);
+  for (int i = 0; i < KEYS; ++i) text += MakeKey(i) + tail;
   return text;
 }
 
@@ -86,7 +86,7 @@ void BM_IniLoad10MB(benchmark::State& state) {
   BigIniFolder& big = GetBigIni();
   for (auto _ : state) {
     IniParser ini(big.path.c_str());
-    if (ini.items.size() != size_t(kKeys)) state.SkipWithError("the file did not read whole");
+    if (ini.items.size() != size_t(KEYS)) state.SkipWithError("the file did not read whole");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.bytes));
 }
@@ -102,9 +102,9 @@ void BM_IniQueryEveryKey(benchmark::State& state) {
       ini.GetBool("mods", item.key, &active);
       on += active;
     }
-    if (on != kKeys) state.SkipWithError("a key was not found");
+    if (on != KEYS) state.SkipWithError("a key was not found");
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+  state.SetItemsProcessed(int64_t(state.iterations()) * KEYS);
 }
 BENCHMARK(BM_IniQueryEveryKey)->Unit(benchmark::kMillisecond);
 
@@ -112,14 +112,14 @@ BENCHMARK(BM_IniQueryEveryKey)->Unit(benchmark::kMillisecond);
 void BM_IniSetAndWrite10MB(benchmark::State& state) {
   BigIniFolder& big = GetBigIni();
   std::vector<std::string> keys;
-  for (int i = 0; i < kKeys; ++i) keys.push_back(MakeKey(i));
+  for (int i = 0; i < KEYS; ++i) keys.push_back(MakeKey(i));
   std::string out = big.folder + "/written.ini";
   for (auto _ : state) {
     IniParser ini;
     for (const std::string& key : keys) ini.SetBool("mods", key.c_str(), true);
     ini.Write(out.c_str());
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+  state.SetItemsProcessed(int64_t(state.iterations()) * KEYS);
 }
 BENCHMARK(BM_IniSetAndWrite10MB)->Unit(benchmark::kMillisecond);
 

@@ -14,36 +14,36 @@
 
 namespace {
 
-const int kCells = 100;
-const int kLayers = 6;
-const int kQuads = 3;  // per side of each block: 18 triangles, 16 vertices
+const int CELLS = 100;
+const int LAYERS = 6;
+const int QUADS = 3;  // per side of each block: 18 triangles, 16 vertices
 
 // Rolling ground, one sheet per layer stacked 5 units apart.
 LevelSource MakeLargeLevel() {
   LevelSource level;
-  level.layerCount = kLayers;
-  level.columns = kCells;
-  level.rows = kCells;
+  level.layerCount = LAYERS;
+  level.columns = CELLS;
+  level.rows = CELLS;
   level.originX = -2500.0f;
   level.originZ = -2500.0f;
-  for (int l = 0; l < kLayers; ++l) level.layerTexture[l] = static_cast<uint8_t>(l);
-  level.blocks.reserve(kCells * kCells * kLayers);
-  for (int r = 0; r < kCells; ++r) {
-    for (int c = 0; c < kCells; ++c) {
-      for (int l = 0; l < kLayers; ++l) {
+  for (int l = 0; l < LAYERS; ++l) level.layerTexture[l] = static_cast<uint8_t>(l);
+  level.blocks.reserve(CELLS * CELLS * LAYERS);
+  for (int r = 0; r < CELLS; ++r) {
+    for (int c = 0; c < CELLS; ++c) {
+      for (int l = 0; l < LAYERS; ++l) {
         LevelMeshSource block;
-        float step = 50.0f / kQuads;
-        for (int j = 0; j <= kQuads; ++j) {
-          for (int i = 0; i <= kQuads; ++i) {
+        float step = 50.0f / QUADS;
+        for (int j = 0; j <= QUADS; ++j) {
+          for (int i = 0; i <= QUADS; ++i) {
             float x = level.originX + 50.0f * c + step * i;
             float z = level.originZ + 50.0f * r + step * j;
             float y = 5.0f * l + 3.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f);
-            block.vertices.push_back(VertexNormal{x, y, z, 0.0f, 1.0f, 0.0f, i / float(kQuads), j / float(kQuads)});
+            block.vertices.push_back(VertexNormal{x, y, z, 0.0f, 1.0f, 0.0f, i / float(QUADS), j / float(QUADS)});
           }
         }
-        for (int j = 0; j < kQuads; ++j) {
-          for (int i = 0; i < kQuads; ++i) {
-            uint16_t a = static_cast<uint16_t>(j * (kQuads + 1) + i), b = a + 1, d = a + kQuads + 1, e = d + 1;
+        for (int j = 0; j < QUADS; ++j) {
+          for (int i = 0; i < QUADS; ++i) {
+            uint16_t a = static_cast<uint16_t>(j * (QUADS + 1) + i), b = a + 1, d = a + QUADS + 1, e = d + 1;
             block.indices.insert(block.indices.end(), {a, d, b, b, d, e});
           }
         }
@@ -85,7 +85,7 @@ void BM_LoadLevelModel100x100(benchmark::State& state) {
     LMF level;
     LoadLevelModel(&level, path.c_str());
     state.PauseTiming();
-    if (level.rows != kCells) state.SkipWithError("the level was refused");
+    if (level.rows != CELLS) state.SkipWithError("the level was refused");
     held = GetResidentBytes() - before;
     ReleaseLevelModel(&level);
     state.ResumeTiming();

@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const kLevelTexture = "Data/Levels/TestZone/Lev01.png";
-const char* const kLevelFile = "Data/Levels/TestZone/Act1.lmf";
+const char* const LEVEL_TEXTURE = "Data/Levels/TestZone/Lev01.png";
+const char* const LEVEL_FILE = "Data/Levels/TestZone/Act1.lmf";
 
 double ReadProcessCpu() {
   timespec t;
@@ -36,7 +36,7 @@ bool LoadWholeFile(const char* path, FileInfo* file) {
 // Decoding one 256 x 256 level texture from memory (no file access).
 void BM_StartUpDecodeTexture(benchmark::State& state) {
   FileInfo file;
-  if (!LoadWholeFile(kLevelTexture, &file)) {
+  if (!LoadWholeFile(LEVEL_TEXTURE, &file)) {
     state.SkipWithError("no run folder");
     return;
   }
@@ -77,7 +77,7 @@ void BM_StartUpLoadMipmappedTexture(benchmark::State& state) {
   if (firstCpu < 0) {
     double before = ReadProcessCpu();
     Texture* first = nullptr;
-    LoadTexture(&first, kLevelTexture, true);
+    LoadTexture(&first, LEVEL_TEXTURE, true);
     glFinish();
     firstCpu = ReadProcessCpu() - before;
     if (first) first->Release();
@@ -85,7 +85,7 @@ void BM_StartUpLoadMipmappedTexture(benchmark::State& state) {
   }
   for (auto _ : state) {
     Texture* texture = nullptr;
-    LoadTexture(&texture, kLevelTexture, true);
+    LoadTexture(&texture, LEVEL_TEXTURE, true);
     glFinish();
     if (texture) texture->Release();
     delete texture;
@@ -100,7 +100,7 @@ BENCHMARK(BM_StartUpLoadMipmappedTexture)->Unit(benchmark::kMillisecond);
 // its CPU time is the counter first_cpu_ms (run this benchmark alone for it).
 void BM_StartUpReadLevel(benchmark::State& state) {
   FileInfo file;
-  if (!LoadWholeFile(kLevelFile, &file)) {
+  if (!LoadWholeFile(LEVEL_FILE, &file)) {
     state.SkipWithError("no run folder");
     return;
   }
@@ -129,7 +129,7 @@ BENCHMARK(BM_StartUpReadLevel)->Unit(benchmark::kMillisecond);
 // that belongs to the collision layer.
 void BM_StartUpBuildCollisionGrid(benchmark::State& state) {
   FileInfo file;
-  if (!LoadWholeFile(kLevelFile, &file)) {
+  if (!LoadWholeFile(LEVEL_FILE, &file)) {
     state.SkipWithError("no run folder");
     return;
   }

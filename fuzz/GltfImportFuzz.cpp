@@ -14,22 +14,22 @@
 
 // Keeps each input to a size a modder's file would have, so time goes into
 // finding faults rather than into cutting millions of triangles.
-const size_t kTriangleLimit = 20000;
+const size_t TRIANGLE_LIMIT = 20000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tinygltf::Model model;
   std::string error;
   if (!LoadGltfMemory(data, size, &model, &error)) return 0;
   LevelImportOptions levelOptions;
-  levelOptions.triangleLimit = kTriangleLimit;
+  levelOptions.triangleLimit = TRIANGLE_LIMIT;
   LevelImport level;
   ConvertGltfLevel(model, levelOptions, &level, &error);
   ModelImportOptions modelOptions;
-  modelOptions.triangleLimit = kTriangleLimit;
+  modelOptions.triangleLimit = TRIANGLE_LIMIT;
   ModelImport single;
   ConvertGltfModel(model, modelOptions, FindSceneSkin(model), &single, &error);
   AnimationImportOptions animationOptions;
-  animationOptions.model.triangleLimit = kTriangleLimit;
+  animationOptions.model.triangleLimit = TRIANGLE_LIMIT;
   AnimationImport animation;
   ConvertGltfAnimation(model, animationOptions, &animation, &error);
   return 0;

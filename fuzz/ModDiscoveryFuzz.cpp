@@ -23,13 +23,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bounds that keep one input to a few milliseconds of file system work.
-const int kEntryLimit = 32;
-const size_t kPathLimit = 160;
+const int ENTRY_LIMIT = 32;
+const size_t PATH_LIMIT = 160;
 
 // A path that stays inside the scratch folder: relative, no "." or ".."
 // component, no empty one.
 bool IsInsidePath(const std::string& path) {
-  if (path.empty() || path.size() > kPathLimit || path[0] == '/') return false;
+  if (path.empty() || path.size() > PATH_LIMIT || path[0] == '/') return false;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
@@ -64,7 +64,7 @@ void MakeEntry(char op, const std::string& path, const std::string& payload) {
 void BuildTree(const uint8_t* data, size_t size) {
   std::string script(reinterpret_cast<const char*>(data), size);
   size_t at = 0;
-  for (int entries = 0; at < script.size() && entries < kEntryLimit; ++entries) {
+  for (int entries = 0; at < script.size() && entries < ENTRY_LIMIT; ++entries) {
     size_t end = script.find('\n', at);
     if (end == std::string::npos) end = script.size();
     std::string line = script.substr(at, end - at);
@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BuildTree(data, size);
   Settings.skipStartMenuSaved = false;
   InitMods();
-  static const char* const kRequests[] = {"Data/Title/Logo.png", "Data/Characters/Dravo.tmf",
-                                          "data/levels/testzone/act1.lmf"};
-  for (const char* request : kRequests) {
+  static const char* const REQUESTS[] = {"Data/Title/Logo.png", "Data/Characters/Dravo.tmf",
+                                         "data/levels/testzone/act1.lmf"};
+  for (const char* request : REQUESTS) {
     char path[264];
     snprintf(path, sizeof(path), "%s", request);
     ModFilePath(path);

@@ -31,8 +31,8 @@
 
 namespace {
 
-const int kMaxFrames = 200000;  // lateness samples kept; more frames are still timed
-const int kMaxKeyEvents = 256;
+const int MAX_FRAMES = 200000;  // lateness samples kept; more frames are still timed
+const int MAX_KEY_EVENTS = 256;
 
 struct KeyEvent {
   long frame;
@@ -53,9 +53,9 @@ struct TimerState {
   bool done = false;
   Uint64 lastCounter = 0;
   Uint64 previousStart = 0;
-  double lateness[kMaxFrames];  // seconds
+  double lateness[MAX_FRAMES];  // seconds
   long latenessCount = 0;
-  KeyEvent keyEvents[kMaxKeyEvents];
+  KeyEvent keyEvents[MAX_KEY_EVENTS];
   int keyEventCount = 0;
   int nextKeyEvent = 0;
   Uint8 keys[SDL_NUM_SCANCODES];
@@ -76,7 +76,7 @@ double ReadEnvNumber(const char* name, double fallback) {
 
 // "120:+82 240:-82": after 120 presented frames press Up, after 240 release it.
 void ReadKeyScript(const char* text) {
-  while (text && *text && Timer.keyEventCount < kMaxKeyEvents) {
+  while (text && *text && Timer.keyEventCount < MAX_KEY_EVENTS) {
     char* end;
     long frame = strtol(text, &end, 10);
     if (end == text || *end != ':') break;
@@ -144,7 +144,7 @@ void NoteFrame() {
 
   // The lateness of this frame's start, inside the measured stretch only.
   Uint64 start = Timer.lastCounter;
-  if (Timer.rate > 0 && Timer.presented > Timer.warmup + 1 && Timer.latenessCount < kMaxFrames) {
+  if (Timer.rate > 0 && Timer.presented > Timer.warmup + 1 && Timer.latenessCount < MAX_FRAMES) {
     Uint64 frequency = SDL_GetPerformanceFrequency();
     double period = (double)(Uint64)((double)frequency / Timer.rate) / (double)frequency;
     double late = (double)(start - Timer.previousStart) / (double)frequency - period;

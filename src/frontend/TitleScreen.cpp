@@ -232,10 +232,10 @@ bool StartChosenZone() {
 void DrawZoneMessage() {
   if (ZoneMessageTimer <= 0) return;
   ZoneMessageTimer--;
-  static const char kText[] = "CANNOT LOAD ZONE";
-  char glyphs[sizeof kText];
-  int count = (int)sizeof kText - 1;
-  for (int i = 0; i < count; i++) glyphs[i] = ConvertGlyph(kText[i]);
+  static const char TEXT[] = "CANNOT LOAD ZONE";
+  char glyphs[sizeof TEXT];
+  int count = (int)sizeof TEXT - 1;
+  for (int i = 0; i < count; i++) glyphs[i] = ConvertGlyph(TEXT[i]);
   DrawMenuText(glyphs, count, 160 - 5 * count, 200, 8);
 }
 

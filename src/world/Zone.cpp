@@ -42,13 +42,13 @@ LevelLayout CurrentLayout;
 namespace {
 
 // The built-in start's objects, in the order of their slots.
-const LayoutObject kBuiltInObjects[] = {
+const LayoutObject BUILT_IN_OBJECTS[] = {
     {OBJECT_RING, -10, 5, -20}, {OBJECT_RING, -18, 5, -20}, {OBJECT_RING, -26, 5, -20},     {OBJECT_RING, -34, 5, -20},
     {OBJECT_RING, -42, 5, -20}, {OBJECT_RING, -50, 5, -20}, {OBJECT_RING, -50, 12, 20},     {OBJECT_RING, -50, 12, 28},
     {OBJECT_RING, -50, 12, 36}, {OBJECT_RING, -50, 12, 44}, {OBJECT_SPRING, -80, 1.5f, 50},
 };
 
-const char kLocalEditsMod[] = "Local edits";
+const char LOCAL_EDITS_MOD[] = "Local edits";
 
 // The slot of a layout's n-th object: slots 6 to 9 are passed over.
 int FindLayoutSlot(int n) { return n < LAYOUT_FIRST_FREE_SLOT ? n : n + LAYOUT_FREE_SLOTS; }
@@ -139,14 +139,14 @@ bool MakeFolders(const std::string& base, const std::string& below) {
 // file table read again so the file just written is redirected at once.
 void SwitchOnLocalEdits(const std::string& modsFolder) {
   for (size_t i = 0; i < modList.size(); i++) {
-    if (modList[i].folder != kLocalEditsMod) continue;
+    if (modList[i].folder != LOCAL_EDITS_MOD) continue;
     modList[i].active = true;
     ScanModFolder(&modList[i]);
     SaveMods();
     return;
   }
   ModInfo mod;
-  if (LoadMod(&mod, modsFolder, kLocalEditsMod, true)) {
+  if (LoadMod(&mod, modsFolder, LOCAL_EDITS_MOD, true)) {
     modList.insert(modList.begin(), mod);
     SaveMods();
   }
@@ -161,7 +161,7 @@ void SetBuiltInLayout(LevelLayout* layout) {
   layout->cameraY = 10;
   layout->cameraZ = -32;
   layout->objectCount = 0;
-  for (const LayoutObject& o : kBuiltInObjects) layout->objects[layout->objectCount++] = o;
+  for (const LayoutObject& o : BUILT_IN_OBJECTS) layout->objects[layout->objectCount++] = o;
   layout->refusedObjects = 0;
   layout->skippedLines = 0;
 }
@@ -382,18 +382,18 @@ bool SaveLocalEdits() {
   CollectLayoutObjects(layout);
 
   std::string mods = std::string(modsPath) + "mods";
-  std::string mod = mods + "/" + kLocalEditsMod;
+  std::string mod = mods + "/" + LOCAL_EDITS_MOD;
   std::string below = std::string("Data/Levels/") + LoadedZoneFolder;
-  bool saved = MakeFolders(mods, std::string(kLocalEditsMod) + "/" + below);
+  bool saved = MakeFolders(mods, std::string(LOCAL_EDITS_MOD) + "/" + below);
   if (saved) {
     std::string ini = mod + "/mod.ini";
     FILE* existing = OpenRegularFile(ini.c_str());
     if (existing) {
       std::fclose(existing);
     } else {
-      static const char kModIni[] =
+      static const char MOD_INI[] =
           "Name=Local edits\nDescription=Rings, springs and start points saved in the game's debug mode (F5)\n";
-      saved = WriteFileAtomically(ini.c_str(), kModIni, sizeof kModIni - 1);
+      saved = WriteFileAtomically(ini.c_str(), MOD_INI, sizeof MOD_INI - 1);
     }
   }
   if (saved) {

@@ -25,13 +25,13 @@ struct Area {
 };
 
 // The HUD's places: the labels and values of its lines, and the middle.
-constexpr Area kRingsLabel = {8, 8, 58, 18};
-constexpr Area kTimeLabel = {8, 21, 48, 31};
-constexpr Area kClock = {68, 21, 140, 31};
-constexpr Area kDebugLabel = {8, 34, 58, 44};
-constexpr Area kPause = {135, 115, 185, 125};
+constexpr Area RINGS_LABEL = {8, 8, 58, 18};
+constexpr Area TIME_LABEL = {8, 21, 48, 31};
+constexpr Area CLOCK = {68, 21, 140, 31};
+constexpr Area DEBUG_LABEL = {8, 34, 58, 44};
+constexpr Area PAUSE = {135, 115, 185, 125};
 // Between the HUD and the top-right corner: the picture only.
-constexpr Area kPictureOnly = {150, 0, 260, 60};
+constexpr Area PICTURE_ONLY = {150, 0, 260, 60};
 
 int CountPixels(const Screenshot& shot, Area area, const std::function<bool(Rgb)>& test) {
   int n = 0;
@@ -94,10 +94,10 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot play;
   bool shown = WaitForScreenshot(
-      &game, [](const Screenshot& s) { return ShowsLabel(s, kRingsLabel); }, &play);
+      &game, [](const Screenshot& s) { return ShowsLabel(s, RINGS_LABEL); }, &play);
   if (!shown) KeepScreenshot(play, "hud-missing.png");
-  ASSERT_TRUE(shown) << "yellow " << CountPixels(play, kRingsLabel, IsYellow) << " dim "
-                     << CountPixels(play, kRingsLabel, IsDim);
+  ASSERT_TRUE(shown) << "yellow " << CountPixels(play, RINGS_LABEL, IsYellow) << " dim "
+                     << CountPixels(play, RINGS_LABEL, IsDim);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ASSERT_TRUE(TakeScreenshot(game, &play));
   KeepScreenshot(play, "hud-start.png");
@@ -107,14 +107,14 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(ReleaseKey(game, "Up"));
   ASSERT_TRUE(TakeScreenshot(game, &play));
-  EXPECT_TRUE(ShowsLabel(play, kRingsLabel));
-  EXPECT_TRUE(ShowsLabel(play, kTimeLabel));
-  EXPECT_TRUE(ShowsValue(play, kClock));
-  EXPECT_EQ(CountPixels(play, kDebugLabel, IsYellow), 0);
-  EXPECT_EQ(CountPixels(play, kPause, IsYellow), 0);
+  EXPECT_TRUE(ShowsLabel(play, RINGS_LABEL));
+  EXPECT_TRUE(ShowsLabel(play, TIME_LABEL));
+  EXPECT_TRUE(ShowsValue(play, CLOCK));
+  EXPECT_EQ(CountPixels(play, DEBUG_LABEL, IsYellow), 0);
+  EXPECT_EQ(CountPixels(play, PAUSE, IsYellow), 0);
   Screenshot later;
   ASSERT_TRUE(WaitForScreenshot(
-      &game, [&](const Screenshot& s) { return !SameArea(s, play, kClock); }, &later, 5000))
+      &game, [&](const Screenshot& s) { return !SameArea(s, play, CLOCK); }, &later, 5000))
       << "the clock stands still";
   KeepScreenshot(play, "hud-play.png");
 
@@ -122,26 +122,26 @@ TEST_F(HudE2E, RingsClockPauseAndDebugAreShownAndReadable) {
   Tap("Return");
   Screenshot paused;
   ASSERT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return ShowsLabel(s, kPause); }, &paused));
+      &game, [](const Screenshot& s) { return ShowsLabel(s, PAUSE); }, &paused));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Screenshot stillPaused;
   ASSERT_TRUE(TakeScreenshot(game, &stillPaused));
-  EXPECT_TRUE(SameArea(paused, stillPaused, kClock)) << "the clock runs while paused";
+  EXPECT_TRUE(SameArea(paused, stillPaused, CLOCK)) << "the clock runs while paused";
   KeepScreenshot(paused, "hud-paused.png");
   Tap("Return");
   ASSERT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountPixels(s, kPause, IsYellow) == 0; }, &paused, 5000));
+      &game, [](const Screenshot& s) { return CountPixels(s, PAUSE, IsYellow) == 0; }, &paused, 5000));
 
   // Debug mode: DEBUG under the clock.
   Tap("Shift_L");
   Screenshot debug;
   ASSERT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return ShowsLabel(s, kDebugLabel); }, &debug));
-  EXPECT_TRUE(ShowsLabel(debug, kRingsLabel));
+      &game, [](const Screenshot& s) { return ShowsLabel(s, DEBUG_LABEL); }, &debug));
+  EXPECT_TRUE(ShowsLabel(debug, RINGS_LABEL));
   KeepScreenshot(debug, "hud-debug.png");
   Tap("Shift_L");
   ASSERT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountPixels(s, kDebugLabel, IsYellow) == 0; }, &debug, 5000));
+      &game, [](const Screenshot& s) { return CountPixels(s, DEBUG_LABEL, IsYellow) == 0; }, &debug, 5000));
 
   ASSERT_TRUE(PressKey(game, "Escape"));
   EXPECT_EQ(WaitForGameExit(&game, 20000), 0);
@@ -158,12 +158,12 @@ TEST_F(HudE2E, HudFalseShowsNoneOfIt) {
   ASSERT_TRUE(WaitForScreenshot(&game, ShowsMainGame, &shot));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(TakeScreenshot(game, &shot));
-  EXPECT_EQ(CountPixels(shot, kRingsLabel, IsYellow), 0);
-  EXPECT_EQ(CountPixels(shot, kTimeLabel, IsYellow), 0);
+  EXPECT_EQ(CountPixels(shot, RINGS_LABEL, IsYellow), 0);
+  EXPECT_EQ(CountPixels(shot, TIME_LABEL, IsYellow), 0);
   Tap("Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   ASSERT_TRUE(TakeScreenshot(game, &shot));
-  EXPECT_EQ(CountPixels(shot, kPause, IsYellow), 0);
+  EXPECT_EQ(CountPixels(shot, PAUSE, IsYellow), 0);
   ASSERT_TRUE(PressKey(game, "Escape"));
   EXPECT_EQ(WaitForGameExit(&game, 20000), 0);
   EXPECT_NE(ReadGameFile(game, "settings.ini").find("\nHUD=false\n"), std::string::npos);
@@ -184,6 +184,6 @@ TEST_F(HudE2E, TheHudChangesOnlyItsCorner) {
     StopGame(&game);
     game = GameProcess();
   }
-  EXPECT_TRUE(SameArea(with, without, kPictureOnly));
-  EXPECT_FALSE(SameArea(with, without, kRingsLabel));
+  EXPECT_TRUE(SameArea(with, without, PICTURE_ONLY));
+  EXPECT_FALSE(SameArea(with, without, RINGS_LABEL));
 }

@@ -14,8 +14,8 @@
 namespace {
 
 // The worked example of docs/modding.md.
-const char kRedRingsIni[] = "Name=Red Rings\nDescription=Paints every ring red\nAuthor=A. Modder\nVersion=1.0.0\n";
-const char kRingPath[] = "mods/RedRings/Data/Objects/General/Ring.png";
+const char RED_RINGS_INI[] = "Name=Red Rings\nDescription=Paints every ring red\nAuthor=A. Modder\nVersion=1.0.0\n";
+const char RING_PATH[] = "mods/RedRings/Data/Objects/General/Ring.png";
 
 // A plain opaque red picture in PNG form.
 std::string MakeRedPng(int size) {
@@ -32,15 +32,15 @@ std::string MakeRedPng(int size) {
 // lower left of the 640 x 480 window; it spins, so its area there changes
 // from frame to frame. The floor around it is blue and cream, the player in
 // the middle is blue with orange spikes: neither passes these tests.
-constexpr int kRingX0 = 0, kRingY0 = 280, kRingX1 = 200, kRingY1 = 480;
+constexpr int RING_X0 = 0, RING_Y0 = 280, RING_X1 = 200, RING_Y1 = 480;
 bool IsRed(Rgb p) { return p.r > 180 && p.g < 60 && p.b < 60; }
 bool IsGold(Rgb p) { return p.r > 120 && p.g > 60 && p.r > p.g && p.b * 2 < p.g; }
 int CountRingPixels(const Screenshot& s, bool (*test)(Rgb)) {
-  return CountScreenshotPixels(s, kRingX0, kRingY0, kRingX1, kRingY1, test);
+  return CountScreenshotPixels(s, RING_X0, RING_Y0, RING_X1, RING_Y1, test);
 }
 // Enough of a ring to tell it from a stray pixel; a ring seen face on
 // covers thousands.
-constexpr int kRingSeen = 300;
+constexpr int RING_SEEN = 300;
 
 // The main game's blue floor tiles fill the lower half of the window.
 bool ShowsMainGame(const Screenshot& s) {
@@ -54,7 +54,7 @@ bool ShowsMainMenu(const Screenshot& s) {
 }
 
 // The title screen's intro alone takes several seconds before the menu.
-constexpr int kPictureTimeoutMs = 60000;
+constexpr int PICTURE_TIMEOUT_MS = 60000;
 
 class ModE2E : public ::testing::Test {
  protected:
@@ -78,8 +78,8 @@ TEST_F(ModE2E, RedRingsModPaintsTheRingsOnlyWhileSwitchedOn) {
   ASSERT_TRUE(MakeGameFolder(&game));
   std::string png = MakeRedPng(128);
   ASSERT_FALSE(png.empty());
-  ASSERT_TRUE(WriteGameFile(game, kRingPath, png));
-  ASSERT_TRUE(WriteGameFile(game, "mods/RedRings/mod.ini", kRedRingsIni));
+  ASSERT_TRUE(WriteGameFile(game, RING_PATH, png));
+  ASSERT_TRUE(WriteGameFile(game, "mods/RedRings/mod.ini", RED_RINGS_INI));
 
   // Switched off: the ring shows gold, and no shot ever showed it red.
   ASSERT_TRUE(WriteGameFile(game, "mods/modconfig.ini", "[mods]\nRedRings=false\n"));
@@ -87,7 +87,7 @@ TEST_F(ModE2E, RedRingsModPaintsTheRingsOnlyWhileSwitchedOn) {
   int mostRed = 0;
   Screenshot shot;
   EXPECT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountRingPixels(s, IsGold) > kRingSeen; }, &shot, kPictureTimeoutMs,
+      &game, [](const Screenshot& s) { return CountRingPixels(s, IsGold) > RING_SEEN; }, &shot, PICTURE_TIMEOUT_MS,
       [&](const Screenshot& s) { mostRed = std::max(mostRed, CountRingPixels(s, IsRed)); }))
       << "no gold ring with the mod switched off";
   EXPECT_EQ(mostRed, 0);
@@ -99,7 +99,7 @@ TEST_F(ModE2E, RedRingsModPaintsTheRingsOnlyWhileSwitchedOn) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   int mostGold = 0;
   EXPECT_TRUE(WaitForScreenshot(
-      &game, [](const Screenshot& s) { return CountRingPixels(s, IsRed) > kRingSeen; }, &shot, kPictureTimeoutMs,
+      &game, [](const Screenshot& s) { return CountRingPixels(s, IsRed) > RING_SEEN; }, &shot, PICTURE_TIMEOUT_MS,
       [&](const Screenshot& s) { mostGold = std::max(mostGold, CountRingPixels(s, IsGold)); }))
       << "no red ring with the mod switched on";
   EXPECT_EQ(mostGold, 0);
@@ -117,7 +117,7 @@ TEST_F(ModE2E, SkipStartMenuModSkipsTheTitleOnlyWhileSwitchedOn) {
   ASSERT_TRUE(WriteGameFile(game, "mods/modconfig.ini", "[mods]\nStraight=true\n"));
   ASSERT_NO_FATAL_FAILURE(Launch());
   Screenshot shot;
-  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainGame, &shot, kPictureTimeoutMs))
+  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainGame, &shot, PICTURE_TIMEOUT_MS))
       << "the active mod did not skip the title screen";
   ASSERT_NO_FATAL_FAILURE(QuitWithEscape());
   std::string settings = ReadGameFile(game, "settings.ini");
@@ -128,7 +128,7 @@ TEST_F(ModE2E, SkipStartMenuModSkipsTheTitleOnlyWhileSwitchedOn) {
   ASSERT_TRUE(WriteGameFile(game, "mods/modconfig.ini", "[mods]\nStraight=false\n"));
   ASSERT_NO_FATAL_FAILURE(Launch());
   bool sawMainGame = false;
-  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs, [&](const Screenshot& s) {
+  EXPECT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, PICTURE_TIMEOUT_MS, [&](const Screenshot& s) {
     sawMainGame |= ShowsMainGame(s);
   })) << "no title screen with the mod switched off";
   EXPECT_FALSE(sawMainGame);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kShowTitle = "[Game]\nSkipStartMenu=false\n";
+const char* const SHOW_TITLE = "[Game]\nSkipStartMenu=false\n";
 
 // Pixels in the window are twice the game's virtual 320 x 240 units.
 constexpr int SCALE = 2;
@@ -33,12 +33,12 @@ bool IsLight(Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150; }
 bool IsBlack(Rgb p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 
 // The whole window: the rows of text lines at y, y + 10, ...
-constexpr Area kScreen = {0, 0, 320, 240};
+constexpr Area SCREEN = {0, 0, 320, 240};
 // The cursor lines: "NEW GAME" centred on x 160 at height 184; "SELECT
 // CHARACTER" from x 150 at height 48; "SELECT ZONE" ending at x 200, height 48.
-constexpr Area kMainMenuCursor = {120, 184, 200, 194};
-constexpr Area kCharacterCursor = {150, 48, 313, 58};
-constexpr Area kZoneCursor = {90, 48, 203, 58};
+constexpr Area MAIN_MENU_CURSOR = {120, 184, 200, 194};
+constexpr Area CHARACTER_CURSOR = {150, 48, 313, 58};
+constexpr Area ZONE_CURSOR = {90, 48, 203, 58};
 
 class TitleScreenE2E : public ::testing::Test {
  protected:
@@ -63,13 +63,13 @@ class TitleScreenE2E : public ::testing::Test {
   }
 };
 
-bool ShowsMainMenu(const Screenshot& s) { return CountPixels(s, kMainMenuCursor, IsYellow) > 40; }
+bool ShowsMainMenu(const Screenshot& s) { return CountPixels(s, MAIN_MENU_CURSOR, IsYellow) > 40; }
 bool ShowsCharacterList(const Screenshot& s) {
-  return CountPixels(s, kCharacterCursor, IsYellow) > 40 && CountPixels(s, kMainMenuCursor, IsYellow) == 0;
+  return CountPixels(s, CHARACTER_CURSOR, IsYellow) > 40 && CountPixels(s, MAIN_MENU_CURSOR, IsYellow) == 0;
 }
 bool ShowsZoneList(const Screenshot& s) {
   // The right half of "SELECT CHARACTER" has gone.
-  return CountPixels(s, kZoneCursor, IsYellow) > 40 && CountPixels(s, {210, 48, 313, 58}, IsYellow) == 0;
+  return CountPixels(s, ZONE_CURSOR, IsYellow) > 40 && CountPixels(s, {210, 48, 313, 58}, IsYellow) == 0;
 }
 
 // The test level's blue floor tiles fill the lower half of the main game.
@@ -81,12 +81,12 @@ bool ShowsMainGame(const Screenshot& s) {
 }  // namespace
 
 TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
-  ASSERT_TRUE(StartGame(&game, true, kShowTitle));
+  ASSERT_TRUE(StartGame(&game, true, SHOW_TITLE));
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot shot;
 
   // The intro: black, then a fade to white.
-  ASSERT_TRUE(WaitForPicture([](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot));
+  ASSERT_TRUE(WaitForPicture([](const Screenshot& s) { return CountPixels(s, SCREEN, IsBlack) > 300 * 220; }, &shot));
   ASSERT_TRUE(WaitForPicture(
       [](const Screenshot& s) {
         Rgb p = GetScreenshotPixel(s, 320, 240);
@@ -97,7 +97,7 @@ TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
   ASSERT_TRUE(WaitForPicture(
       [](const Screenshot& s) {
         Rgb p = GetScreenshotPixel(s, 20, 20);
-        return !(p.r == p.g && p.g == p.b) && CountPixels(s, kScreen, IsBlack) < 160 * 120;
+        return !(p.r == p.g && p.g == p.b) && CountPixels(s, SCREEN, IsBlack) < 160 * 120;
       },
       &shot));
   // The main menu, its cursor line in yellow.
@@ -127,6 +127,6 @@ TEST_F(TitleScreenE2E, IntroMenusZoneListMainGameAndBackWithF2) {
   // F2 goes back to the title screen: the intro, then the main menu again.
   ASSERT_TRUE(PressKey(game, "F2"));
   ASSERT_TRUE(
-      WaitForPicture([](const Screenshot& s) { return CountPixels(s, kScreen, IsBlack) > 300 * 220; }, &shot, 5000));
+      WaitForPicture([](const Screenshot& s) { return CountPixels(s, SCREEN, IsBlack) > 300 * 220; }, &shot, 5000));
   ASSERT_TRUE(WaitForPicture(ShowsMainMenu, &shot));
 }

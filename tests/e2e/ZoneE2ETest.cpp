@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kShowTitle = "[Game]\nSkipStartMenu=false\n";
-constexpr int kPictureTimeoutMs = 60000;
+const char* const SHOW_TITLE = "[Game]\nSkipStartMenu=false\n";
+constexpr int PICTURE_TIMEOUT_MS = 60000;
 
 // The title screen's main menu, its "NEW GAME" cursor line in yellow.
 bool ShowsMainMenu(const Screenshot& s) {
@@ -84,7 +84,7 @@ class ZoneE2E : public ::testing::Test {
   // The picture a few seconds into a game, when the player has settled.
   void ShootSettled(Screenshot* shot) {
     Screenshot seen;
-    ASSERT_TRUE(WaitForScreenshot(&game, ShowsScene, &seen, kPictureTimeoutMs));
+    ASSERT_TRUE(WaitForScreenshot(&game, ShowsScene, &seen, PICTURE_TIMEOUT_MS));
     Pause(2500);
     ASSERT_TRUE(TakeScreenshot(game, shot));
   }
@@ -102,7 +102,7 @@ class ZoneE2E : public ::testing::Test {
   // From the main menu through the character list to the zone line `line`.
   void ChooseZone(int line) {
     Screenshot shot;
-    ASSERT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, kPictureTimeoutMs));
+    ASSERT_TRUE(WaitForScreenshot(&game, ShowsMainMenu, &shot, PICTURE_TIMEOUT_MS));
     ASSERT_TRUE(Advance("Return", [](const Screenshot& s) { return ShowsCharacterList(s) || ShowsZoneList(s); }));
     ASSERT_TRUE(Advance("Return", ShowsZoneList));
     for (int i = 0; i < 30; i++) {
@@ -122,7 +122,7 @@ class ZoneE2E : public ::testing::Test {
 
 // Acts 1, 2 and 3 are lines 2, 3 and 4 of the default zone list.
 TEST_F(ZoneE2E, EachDefaultActPlaysItsOwnLevel) {
-  ASSERT_TRUE(StartGame(&game, true, kShowTitle));
+  ASSERT_TRUE(StartGame(&game, true, SHOW_TITLE));
   ASSERT_TRUE(FindGameWindow(&game)) << "no game window; exit status " << game.exitStatus;
   Screenshot acts[3];
   for (int act = 0; act < 3; act++) {

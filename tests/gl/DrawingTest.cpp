@@ -9,7 +9,7 @@
 
 namespace {
 
-const float kHalfPi = 1.5707963f;
+const float HALF_PI = 1.5707963f;
 
 class DrawingTest : public ::testing::Test {
  protected:
@@ -51,8 +51,8 @@ void DrawColourTriangle(const float (&xyz)[3][3], uint32_t colour) {
 }
 
 // Clockwise on screen: bottom left, top, bottom right (y up).
-const float kClockwise[3][3] = {{-0.5f, -0.5f, 0}, {0, 0.5f, 0}, {0.5f, -0.5f, 0}};
-const float kCounterClockwise[3][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+const float CLOCKWISE[3][3] = {{-0.5f, -0.5f, 0}, {0, 0.5f, 0}, {0.5f, -0.5f, 0}};
+const float COUNTER_CLOCKWISE[3][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
 
 TEST_F(DrawingTest, InitScreenSetsUpTheDevice) {
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -231,7 +231,7 @@ TEST_F(DrawingTest, ColourVerticesAreDrawnUnlitAndLeaveLightingAsFound) {
     SetRenderState(RENDER_LIGHTING, lit);
     ClearScreen(0);
     // Bytes B, G, R, A in memory: the colour must come out as packed.
-    DrawColourTriangle(kClockwise, 0xFF10C080u);
+    DrawColourTriangle(CLOCKWISE, 0xFF10C080u);
     ExpectPixelNear(ReadBackPixel(320, 240), 0x10, 0xC0, 0x80);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING), lit ? GL_TRUE : GL_FALSE);
   }
@@ -240,9 +240,9 @@ TEST_F(DrawingTest, ColourVerticesAreDrawnUnlitAndLeaveLightingAsFound) {
 TEST_F(DrawingTest, ClockwiseTrianglesAreDrawnAndCounterClockwiseOnesCulled) {
   SetSceneRenderProperties(0);
   ClearScreen(0);
-  DrawColourTriangle(kCounterClockwise, 0xFFFFFFFFu);
+  DrawColourTriangle(COUNTER_CLOCKWISE, 0xFFFFFFFFu);
   ExpectPixelNear(ReadBackPixel(320, 240), 0, 0, 0);
-  DrawColourTriangle(kClockwise, 0xFFFFFFFFu);
+  DrawColourTriangle(CLOCKWISE, 0xFFFFFFFFu);
   ExpectPixelNear(ReadBackPixel(320, 240), 255, 255, 255);
 }
 
@@ -303,7 +303,7 @@ TEST_F(DrawingTest, LightPositionOnlyForDirectionalLightsThroughTheModelview) {
   ExpectFloats(v, {0, 0.9f, -0.1f, 0});
 
   // A view turning x towards y carries the direction with it.
-  MatrixWorldRotateX(kHalfPi);
+  MatrixWorldRotateX(HALF_PI);
   SetRenderTransform(TRANSFORM_VIEW, &MatrixWorld);
   light.type = 3;
   light.direction[0] = -1.0f;

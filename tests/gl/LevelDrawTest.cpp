@@ -37,14 +37,14 @@ extern "C" void glBindTexture(GLenum target, GLuint texture) {
 
 namespace {
 
-const int kWidth = 640, kHeight = 480;
+const int WIDTH = 640, HEIGHT = 480;
 
 // A hidden window with the render device set up, in an empty data folder so
 // the device finds none of the game's pictures.
 class LevelDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(OpenTestGLWindow(kWidth, kHeight)) << SDL_GetError();
+    ASSERT_TRUE(OpenTestGLWindow(WIDTH, HEIGHT)) << SDL_GetError();
     ASSERT_TRUE(InitScreen());
   }
   void TearDown() override {
@@ -102,8 +102,8 @@ void ProjectToWindow(float x, float y, float z, int* wx, int* wy) {
     for (int r = 0; r < 4; r++) view[c] += in[r] * MatrixView.m[r][c];
   for (int c = 0; c < 4; c++)
     for (int r = 0; r < 4; r++) clip[c] += view[r] * MatrixProjection.m[r][c];
-  *wx = (int)((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth);
-  *wy = (int)((clip[1] / clip[3] + 1.0f) * 0.5f * kHeight);
+  *wx = (int)((clip[0] / clip[3] + 1.0f) * 0.5f * WIDTH);
+  *wy = (int)((clip[1] / clip[3] + 1.0f) * 0.5f * HEIGHT);
 }
 
 Pixel PixelAt(float x, float y, float z) {
@@ -245,6 +245,6 @@ TEST_F(LevelDraw, VertexColoursFollowTheDistanceFade) {
 
     const LCellMesh& m = LevelModel.cells[0][0][0];
     for (int j = 0; j < 3; j++) EXPECT_EQ(m.vertices[j].colour, c.alpha << 24 | 0xFFFFFFu) << "vertex " << j;
-    ExpectColour(ReadBackPixel(kWidth / 2, kHeight / 2), (int)c.alpha, (int)c.alpha, (int)c.alpha, "centre");
+    ExpectColour(ReadBackPixel(WIDTH / 2, HEIGHT / 2), (int)c.alpha, (int)c.alpha, (int)c.alpha, "centre");
   }
 }

@@ -122,14 +122,14 @@ void DrawLevelModelPlain() {
 
 // ---- Frames ----
 
-const int kWidth = 640, kHeight = 480;
+const int WIDTH = 640, HEIGHT = 480;
 
 using Frame = std::vector<uint8_t>;
 
 Frame ReadFrame() {
-  Frame frame((size_t)kWidth * kHeight * 4);
+  Frame frame((size_t)WIDTH * HEIGHT * 4);
   glFinish();
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
   return frame;
 }
 
@@ -178,7 +178,7 @@ double ShareChanged(const Frame& a, const Frame& b) {
   int changed = 0;
   for (size_t i = 0; i < a.size(); i += 4)
     if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) changed++;
-  return (double)changed / (kWidth * kHeight);
+  return (double)changed / (WIDTH * HEIGHT);
 }
 
 // The plain order's sky alone, with no cell.
@@ -224,7 +224,7 @@ class LevelPicture : public ::testing::Test {
     // An alpha channel, so that the blending's alpha results are compared too.
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    ASSERT_TRUE(OpenTestGLWindow(kWidth, kHeight)) << SDL_GetError();
+    ASSERT_TRUE(OpenTestGLWindow(WIDTH, HEIGHT)) << SDL_GetError();
     SCREEN_XSIZE = 320;
     ASSERT_TRUE(InitScreen());
     LoadObjectAssets();
@@ -444,7 +444,7 @@ class LevelOrder : public ::testing::Test {
   uint16_t skyIndices[6] = {0, 1, 2, 1, 3, 2};
 
   void SetUp() override {
-    ASSERT_TRUE(OpenTestGLWindow(kWidth, kHeight)) << SDL_GetError();
+    ASSERT_TRUE(OpenTestGLWindow(WIDTH, HEIGHT)) << SDL_GetError();
     SCREEN_XSIZE = 320;
     ASSERT_TRUE(InitScreen());
     sky = MakeTexture(0, 0, 255, 255);
@@ -473,7 +473,7 @@ class LevelOrder : public ::testing::Test {
     Frame drawn = DrawGameFrame(DrawLevelModel, false);
     Difference d = Compare(plain, drawn);
     EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
-    size_t centre = ((size_t)(kHeight / 2) * kWidth + kWidth / 2) * 4;
+    size_t centre = ((size_t)(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
     return Pixel{drawn[centre], drawn[centre + 1], drawn[centre + 2], drawn[centre + 3]};
   }
   // Level triangles (the sky's excepted) the new order hands to the GL.
@@ -523,11 +523,11 @@ TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
     DrawFace(FVF_NORMAL, behind, 4, indices, 6);
     SetRenderState(RENDER_LIGHTING, 1);
     // x 45 at depth 700 lies behind the red wall (x 38 at its depth).
-    Pixel q = ReadBackPixel(kWidth / 2 + 37, kHeight / 2);
+    Pixel q = ReadBackPixel(WIDTH / 2 + 37, HEIGHT / 2);
     EXPECT_EQ(q.g, 0);
     EXPECT_EQ(q.b, 255);
     // Farther out, past the red wall's edge, the wall shows.
-    Pixel r = ReadBackPixel(kWidth / 2 + 45, kHeight / 2);
+    Pixel r = ReadBackPixel(WIDTH / 2 + 45, HEIGHT / 2);
     EXPECT_EQ(r.g, 255);
   }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const float kCell = 50.0f;
+const float CELL = 50.0f;
 
 struct Point {
   float x, y, z;
@@ -22,8 +22,8 @@ void AddFacing(GridCells* cells, float originX, float originZ, Point p, Point q,
   float nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
   if (nx * want.x + ny * want.y + nz * want.z < 0) std::swap(q, r);
   float cx = (p.x + q.x + r.x) / 3.0f, cz = (p.z + q.z + r.z) / 3.0f;
-  int column = (int)std::floor((cx - originX) / kCell);
-  int row = (int)std::floor((cz - originZ) / kCell);
+  int column = (int)std::floor((cx - originX) / CELL);
+  int row = (int)std::floor((cz - originZ) / CELL);
   if (row < 0 || column < 0 || row >= (int)cells->size() || column >= (int)(*cells)[row].size()) return;
   (*cells)[row][column].push_back({{p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z}});
 }
@@ -31,8 +31,8 @@ void AddFacing(GridCells* cells, float originX, float originZ, Point p, Point q,
 // The cell borders strictly inside (a, b) along one axis, with a and b.
 std::vector<float> CutAtBorders(float a, float b, float origin) {
   std::vector<float> cuts = {a};
-  float border = origin + kCell * std::floor((a - origin) / kCell + 1.0f);
-  for (; border < b; border += kCell) cuts.push_back(border);
+  float border = origin + CELL * std::floor((a - origin) / CELL + 1.0f);
+  for (; border < b; border += CELL) cuts.push_back(border);
   cuts.push_back(b);
   return cuts;
 }
@@ -101,7 +101,7 @@ void AddHeightfield(GridCells* cells, float originX, float originZ, float step,
                     const std::function<float(float x, float z)>& height) {
   int rows = (int)cells->size();
   int columns = rows > 0 ? (int)(*cells)[0].size() : 0;
-  int perCell = (int)std::lround(kCell / step);
+  int perCell = (int)std::lround(CELL / step);
   int samplesX = columns * perCell + 1, samplesZ = rows * perCell + 1;
   std::vector<float> h((size_t)samplesX * samplesZ);
   for (int j = 0; j < samplesZ; j++)

@@ -61,10 +61,10 @@ float FindDepthInside(float x, float y, float z) {
   if (!LCollision) return 0;
   // A point on a wall (a player running up a block's side) is not inside it
   // either: it is inside only when points a hair to every side are too.
-  const float kSide = 0.02f;
+  const float SIDE = 0.02f;
   float depth = 1e30f;
-  for (float dx : {-kSide, kSide})
-    for (float dz : {-kSide, kSide}) depth = std::fmin(depth, FindDepthUnderFace(x + dx, y, z + dz));
+  for (float dx : {-SIDE, SIDE})
+    for (float dz : {-SIDE, SIDE}) depth = std::fmin(depth, FindDepthUnderFace(x + dx, y, z + dz));
   return depth;
 }
 

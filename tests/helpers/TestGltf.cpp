@@ -9,12 +9,12 @@
 #include "DataFolder.h"
 #include "Gltf.h"
 
-const uint8_t kTestZoneGroundColour[3] = {230, 120, 40};
-const uint8_t kTestZonePlatformColour[3] = {40, 190, 70};
+const uint8_t TEST_ZONE_GROUND_COLOUR[3] = {230, 120, 40};
+const uint8_t TEST_ZONE_PLATFORM_COLOUR[3] = {40, 190, 70};
 
 namespace {
 
-const uint8_t kGroundDark[3] = {150, 70, 20};
+const uint8_t GROUND_DARK[3] = {150, 70, 20};
 
 struct Vec {
   double x, y, z;
@@ -40,13 +40,13 @@ void AppendJpegByte(void* context, void* data, int size) {
 // into triangles counter-clockwise from above, stored in the local space of
 // a node turned a quarter about y and moved by (4, 0, 6).
 void AddGround(TestZoneScene* scene, int material) {
-  const int kQuadsX = 20, kQuadsZ = 20;
-  const double kX0 = -110, kStepX = 11, kZ0 = -95, kStepZ = 9.5;
+  const int QUADS_X = 20, QUADS_Z = 20;
+  const double X0 = -110, STEP_X = 11, Z0 = -95, STEP_Z = 9.5;
   const double tx = 4, tz = 6;
   std::vector<float> positions, uvs;
-  for (int j = 0; j <= kQuadsZ; ++j) {
-    for (int i = 0; i <= kQuadsX; ++i) {
-      double wx = kX0 + kStepX * i, wz = kZ0 + kStepZ * j;
+  for (int j = 0; j <= QUADS_Z; ++j) {
+    for (int i = 0; i <= QUADS_X; ++i) {
+      double wx = X0 + STEP_X * i, wz = Z0 + STEP_Z * j;
       double wy = GetTestZoneGroundHeight(float(wx), float(wz));
       // Turned a quarter about y: local (x, z) = (-(wz - tz), wx - tx).
       positions.insert(positions.end(), {float(-(wz - tz)), float(wy), float(wx - tx)});
@@ -54,13 +54,13 @@ void AddGround(TestZoneScene* scene, int material) {
     }
   }
   std::vector<uint32_t> indices;
-  auto at = [&](int i, int j) { return uint32_t(j * (kQuadsX + 1) + i); };
+  auto at = [&](int i, int j) { return uint32_t(j * (QUADS_X + 1) + i); };
   auto world = [&](uint32_t v) {
     double lx = positions[v * 3], ly = positions[v * 3 + 1], lz = positions[v * 3 + 2];
     return Vec{lz + tx, ly, -lx + tz};
   };
-  for (int j = 0; j < kQuadsZ; ++j) {
-    for (int i = 0; i < kQuadsX; ++i) {
+  for (int j = 0; j < QUADS_Z; ++j) {
+    for (int i = 0; i < QUADS_X; ++i) {
       uint32_t a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
       uint32_t triangles[2][3] = {{a, c, d}, {a, d, b}};
       for (auto& t : triangles) {
@@ -79,8 +79,8 @@ void AddGround(TestZoneScene* scene, int material) {
 // outside, stored under a node mirrored along x (so its local triangles wind
 // the other way, as glTF asks of a mirrored node) and moved by 53 along x.
 void AddPlatform(TestZoneScene* scene, int material) {
-  const double x0 = kTestZonePlatformX0, x1 = kTestZonePlatformX1, z0 = kTestZonePlatformZ0, z1 = kTestZonePlatformZ1,
-               y1 = kTestZonePlatformTop, y0 = y1 - 6;
+  const double x0 = TEST_ZONE_PLATFORM_X0, x1 = TEST_ZONE_PLATFORM_X1, z0 = TEST_ZONE_PLATFORM_Z0,
+               z1 = TEST_ZONE_PLATFORM_Z1, y1 = TEST_ZONE_PLATFORM_TOP, y0 = y1 - 6;
   const double tx = 53;
   Vec corner[8];
   for (int k = 0; k < 8; ++k) corner[k] = {k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0};
@@ -201,9 +201,9 @@ TestZoneScene MakeTestZoneScene() {
   scene.model.scenes.emplace_back();
   scene.model.defaultScene = 0;
   int ground = AddTestGltfPictureMaterial(&scene.model, "Checker",
-                                          MakeCheckerPng(64, kTestZoneGroundColour, kGroundDark), "image/png");
+                                          MakeCheckerPng(64, TEST_ZONE_GROUND_COLOUR, GROUND_DARK), "image/png");
   int stone = AddTestGltfUriMaterial(&scene.model, "Stone", "stone.jpg");
-  scene.stoneJpeg = MakeSolidJpeg(64, kTestZonePlatformColour);
+  scene.stoneJpeg = MakeSolidJpeg(64, TEST_ZONE_PLATFORM_COLOUR);
   AddGround(&scene, ground);
   AddPlatform(&scene, stone);
   return scene;

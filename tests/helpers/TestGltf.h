@@ -45,12 +45,12 @@ struct TestZoneScene {
 TestZoneScene MakeTestZoneScene();
 // The ground's height at world (x, glTF z).
 float GetTestZoneGroundHeight(float x, float z);
-extern const uint8_t kTestZoneGroundColour[3];    // the checkerboard's lighter square
-extern const uint8_t kTestZonePlatformColour[3];  // the platform's green
+extern const uint8_t TEST_ZONE_GROUND_COLOUR[3];    // the checkerboard's lighter square
+extern const uint8_t TEST_ZONE_PLATFORM_COLOUR[3];  // the platform's green
 // The platform's footprint and top in world glTF axes.
-constexpr float kTestZonePlatformX0 = 30.5f, kTestZonePlatformX1 = 75.5f;
-constexpr float kTestZonePlatformZ0 = -60.5f, kTestZonePlatformZ1 = -19.5f;
-constexpr float kTestZonePlatformTop = 20.0f;
+constexpr float TEST_ZONE_PLATFORM_X0 = 30.5f, TEST_ZONE_PLATFORM_X1 = 75.5f;
+constexpr float TEST_ZONE_PLATFORM_Z0 = -60.5f, TEST_ZONE_PLATFORM_Z1 = -19.5f;
+constexpr float TEST_ZONE_PLATFORM_TOP = 20.0f;
 
 // A small armature in the way Blender exports one: a chain of joints, each
 // `spacing` above its parent and turned at rest by `restDegrees` about an

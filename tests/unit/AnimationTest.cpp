@@ -49,7 +49,7 @@ bool IsAllZero(const void* data, size_t size) {
   return true;
 }
 
-const float kRightAngle = 1.5707963f;
+const float RIGHT_ANGLE = 1.5707963f;
 
 }  // namespace
 
@@ -70,11 +70,11 @@ TEST(Animation, WrittenAnimationReadsBack) {
   ASSERT_EQ(root.vertexCount, 3);
   EXPECT_EQ(root.vertexIndices[2], 2);
   // Angles come in whole degrees, Z then Y then X, with a sign byte.
-  EXPECT_FLOAT_EQ(root.rotationZ[0], kRightAngle);
-  EXPECT_FLOAT_EQ(root.rotationY[0], -kRightAngle);
+  EXPECT_FLOAT_EQ(root.rotationZ[0], RIGHT_ANGLE);
+  EXPECT_FLOAT_EQ(root.rotationY[0], -RIGHT_ANGLE);
   EXPECT_EQ(root.rotationX[0], 0.0f);
-  EXPECT_FLOAT_EQ(root.rotationZ[1], kRightAngle / 2);
-  EXPECT_FLOAT_EQ(root.rotationX[1], -2 * kRightAngle);
+  EXPECT_FLOAT_EQ(root.rotationZ[1], RIGHT_ANGLE / 2);
+  EXPECT_FLOAT_EQ(root.rotationX[1], -2 * RIGHT_ANGLE);
   EXPECT_EQ(root.rotationZ[2], 0.0f);  // past the file's key frames
 
   const AnimationNode& arm = a.nodes[1];
@@ -82,7 +82,7 @@ TEST(Animation, WrittenAnimationReadsBack) {
   ASSERT_EQ(arm.vertexCount, 2);
   EXPECT_EQ(arm.vertexIndices[0], 3);
   EXPECT_FLOAT_EQ(arm.rotationZ[0], -0.017453292f);
-  EXPECT_FLOAT_EQ(arm.rotationX[0], 4 * kRightAngle);
+  EXPECT_FLOAT_EQ(arm.rotationX[0], 4 * RIGHT_ANGLE);
 
   // A bone without vertices gets an empty array; unfilled bones stay zero.
   EXPECT_EQ(a.nodes[2].vertexCount, 0);

@@ -180,7 +180,7 @@ TEST_F(BakedLevelTest, GridIsLargeAndUsesAllSixTexturesAsLayers) {
 
 TEST_F(BakedLevelTest, EveryIndexIsInRangeAndEveryTriangleLiesInItsCell) {
   const BakedLevel& level = *level_;
-  const float kSlack = 1e-3f;
+  const float SLACK = 1e-3f;
   for (int r = 0; r < level.rows; r++) {
     for (int c = 0; c < level.columns; c++) {
       float x0 = level.originX + 50.0f * c, z0 = level.originZ + 50.0f * r;
@@ -190,8 +190,7 @@ TEST_F(BakedLevelTest, EveryIndexIsInRangeAndEveryTriangleLiesInItsCell) {
         for (uint16_t index : block.indices) ASSERT_LT(index, block.vertices.size()) << "cell " << r << "," << c;
         for (uint16_t index : block.indices) {
           const VertexNormal& v = block.vertices[index];
-          ASSERT_TRUE(v.x >= x0 - kSlack && v.x <= x0 + 50.0f + kSlack && v.z >= z0 - kSlack &&
-                      v.z <= z0 + 50.0f + kSlack)
+          ASSERT_TRUE(v.x >= x0 - SLACK && v.x <= x0 + 50.0f + SLACK && v.z >= z0 - SLACK && v.z <= z0 + 50.0f + SLACK)
               << "vertex (" << v.x << ", " << v.z << ") outside cell row " << r << " column " << c;
         }
       }

@@ -29,7 +29,7 @@ void AddFloor(std::vector<Tri>& tris, float y) {
   tris.push_back({{10, y, -10, 10, y, 10, -10, y, 10}});
 }
 
-const float kSentinel = -12345.0f;
+const float SENTINEL = -12345.0f;
 
 // True when the model reports a hit whose point lies on the reported
 // triangle (within tol) and the triangle is one of the model's.
@@ -50,15 +50,15 @@ TEST(ColDetEmpty, NeverHitsAndGettersWriteNothing) {
   float origin[3] = {0, 10, 0}, down[3] = {0, -1, 0};
   EXPECT_FALSE(model->rayCollision(origin, down, true, 0.0f, 100.0f));
   EXPECT_FALSE(model->rayCollision(origin, down));
-  float point[3] = {kSentinel, kSentinel, kSentinel};
+  float point[3] = {SENTINEL, SENTINEL, SENTINEL};
   float tri[9], other[9];
-  std::fill(tri, tri + 9, kSentinel);
-  std::fill(other, other + 9, kSentinel);
+  std::fill(tri, tri + 9, SENTINEL);
+  std::fill(other, other + 9, SENTINEL);
   EXPECT_FALSE(model->getCollisionPoint(point, true));
   EXPECT_FALSE(model->getCollidingTriangles(tri, other, true));
-  for (float f : point) EXPECT_EQ(f, kSentinel);
-  for (int i = 0; i < 9; i++) EXPECT_EQ(tri[i], kSentinel);
-  for (int i = 0; i < 9; i++) EXPECT_EQ(other[i], kSentinel);
+  for (float f : point) EXPECT_EQ(f, SENTINEL);
+  for (int i = 0; i < 9; i++) EXPECT_EQ(tri[i], SENTINEL);
+  for (int i = 0; i < 9; i++) EXPECT_EQ(other[i], SENTINEL);
 
   // Never finalized, never filled: still no hit and no crash.
   std::unique_ptr<CollisionModel3D> bare(newCollisionModel3D(true));
@@ -75,7 +75,7 @@ struct RayCase {
   float y;  // expected hit height when hit
 };
 
-const RayCase kFloorCases[] = {
+const RayCase FLOOR_CASES[] = {
     {"down default range", {1, 5, 2}, {0, -1, 0}, 0.0f, 3.4e+38F, true, 0},
     {"up from below hits the back face", {1, -5, 2}, {0, 1, 0}, 0.0f, 10.0f, true, 0},
     {"pointing away", {1, 5, 2}, {0, 1, 0}, 0.0f, 100.0f, false, 0},
@@ -104,15 +104,15 @@ TEST(ColDetRay, FloorTable) {
   std::vector<Tri> tris;
   AddFloor(tris, 0.0f);
   auto model = BuildModel(tris);
-  for (const RayCase& c : kFloorCases) {
+  for (const RayCase& c : FLOOR_CASES) {
     for (bool closest : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (closest ? " (closest)" : " (any)"));
       bool hit = model->rayCollision(c.origin, c.dir, closest, c.segmin, c.segmax);
       ASSERT_EQ(hit, c.hit);
-      float point[3] = {kSentinel, kSentinel, kSentinel};
+      float point[3] = {SENTINEL, SENTINEL, SENTINEL};
       if (!hit) {
         EXPECT_FALSE(model->getCollisionPoint(point, true));
-        EXPECT_EQ(point[0], kSentinel);
+        EXPECT_EQ(point[0], SENTINEL);
         continue;
       }
       ExpectConsistentHit(model.get(), tris, point);
@@ -178,11 +178,11 @@ TEST(ColDetRay, TriangleComesBackInAddedOrderAndT2IsNeverWritten) {
   float origin[3] = {1, 3, 1}, dir[3] = {0, -1, 0};
   ASSERT_TRUE(model->rayCollision(origin, dir, true, 0, 10));
   float tri[9], t2[9];
-  std::fill(t2, t2 + 9, kSentinel);
+  std::fill(t2, t2 + 9, SENTINEL);
   ASSERT_TRUE(model->getCollidingTriangles(tri, t2, true));
   const float expected[9] = {0, 0, 4, 4, 0, 0, 0, 0, 0};
   for (int i = 0; i < 9; i++) EXPECT_EQ(tri[i], expected[i]) << i;
-  for (int i = 0; i < 9; i++) EXPECT_EQ(t2[i], kSentinel) << i;
+  for (int i = 0; i < 9; i++) EXPECT_EQ(t2[i], SENTINEL) << i;
   float point[3];
   ASSERT_TRUE(model->getCollisionPoint(point, false));
   EXPECT_FLOAT_EQ(point[0], 1);
@@ -192,12 +192,12 @@ TEST(ColDetRay, TriangleComesBackInAddedOrderAndT2IsNeverWritten) {
   // A miss afterwards forgets the hit and leaves the outputs alone.
   float away[3] = {50, 3, 50};
   EXPECT_FALSE(model->rayCollision(away, dir, true, 0, 10));
-  float p2[3] = {kSentinel, kSentinel, kSentinel};
-  std::fill(tri, tri + 9, kSentinel);
+  float p2[3] = {SENTINEL, SENTINEL, SENTINEL};
+  std::fill(tri, tri + 9, SENTINEL);
   EXPECT_FALSE(model->getCollisionPoint(p2, true));
   EXPECT_FALSE(model->getCollidingTriangles(tri, nullptr, true));
-  for (float v : p2) EXPECT_EQ(v, kSentinel);
-  for (float v : tri) EXPECT_EQ(v, kSentinel);
+  for (float v : p2) EXPECT_EQ(v, SENTINEL);
+  for (float v : tri) EXPECT_EQ(v, SENTINEL);
 }
 
 // The floor test casts from the feet, which stand on the point the last
@@ -251,12 +251,12 @@ TEST(ColDetRay, TriangleAddedAfterFinalizeIsFound) {
 // given a triangle after finalizing, each still finds its own floor, and its
 // hit triangle is its own (ASan reports any use of a freed chunk).
 TEST(ColDetRay, ModelsSharingTheStoreKeepTheirOwnTriangles) {
-  const int kModels = 3000, kTriangles = 40;  // 3000 x 40 x 36 bytes: past one 4 MiB chunk
+  const int MODELS = 3000, TRIANGLES = 40;  // 3000 x 40 x 36 bytes: past one 4 MiB chunk
   std::vector<std::unique_ptr<CollisionModel3D>> models;
-  for (int m = 0; m < kModels; m++) {
+  for (int m = 0; m < MODELS; m++) {
     std::unique_ptr<CollisionModel3D> model(newCollisionModel3D(false));
     float y = (float)m;
-    for (int t = 0; t < kTriangles; t++) {
+    for (int t = 0; t < TRIANGLES; t++) {
       float x = (float)t;
       float a[3] = {x, y, 0}, b[3] = {x + 1, y, 0}, c[3] = {x, y, 1};
       model->addTriangle(a, b, c);
@@ -265,7 +265,7 @@ TEST(ColDetRay, ModelsSharingTheStoreKeepTheirOwnTriangles) {
     models.push_back(std::move(model));
     if (m % 7 == 3) models[m / 2].reset();  // models leave the store as others come
   }
-  for (int m = 0; m < kModels; m += 5) {
+  for (int m = 0; m < MODELS; m += 5) {
     if (!models[m]) continue;
     if (m % 2) {  // a late triangle moves the model back into an array of its own
       float a[3] = {100, (float)m, 0}, b[3] = {101, (float)m, 0}, c[3] = {100, (float)m, 1};

@@ -14,11 +14,11 @@
 
 namespace {
 
-const char kWindowPart[] =
+const char WINDOW_PART[] =
     "[Game]\nSkipStartMenu=true\n\n[Window]\nFullScreen=false\nBorderless=false\n"
     "VSync=true\nWindowScale=2\nScreenWidth=320\nRefreshRate=30\n";
 
-int32_t InputData::*const kFields[INPUT_BUTTON_COUNT] = {
+int32_t InputData::*const FIELDS[INPUT_BUTTON_COUNT] = {
     &InputData::left,     &InputData::right,     &InputData::up,   &InputData::down, &InputData::enter,
     &InputData::leftCtrl, &InputData::leftShift, &InputData::keyZ, &InputData::keyX,
 };
@@ -32,7 +32,7 @@ class ControlsTest : public ::testing::Test {
     keys = state;
   }
   void ReadSettingsFile(const std::string& controls) {
-    WriteTestFile("settings.ini", std::string(kWindowPart) + controls);
+    WriteTestFile("settings.ini", std::string(WINDOW_PART) + controls);
     InitUserdata();
   }
   // One frame of the main game's input: does the player jump?
@@ -74,7 +74,7 @@ TEST_F(ControlsTest, EveryButtonTakesTheKeyItsEntryNames) {
     InputData data = {};
     CheckInput(&data);
     for (int j = 0; j < INPUT_BUTTON_COUNT; j++)
-      EXPECT_EQ(data.*kFields[j], i == j ? 1 : 0) << "key of " << ButtonSettingNames[i] << ", field " << j;
+      EXPECT_EQ(data.*FIELDS[j], i == j ? 1 : 0) << "key of " << ButtonSettingNames[i] << ", field " << j;
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(ControlsTest, AControlsSectionComesBackUnchangedAtExit) {
   EXPECT_NE(written.find("; Determines the target FPS\nRefreshRate=30\n\n[Controls]"), std::string::npos) << written;
 
   // A section written first in the file comes back after the others, the same.
-  WriteTestFile("settings.ini", controls + "\n" + kWindowPart);
+  WriteTestFile("settings.ini", controls + "\n" + WINDOW_PART);
   InitUserdata();
   WriteSettings();
   written = ReadTestFile("settings.ini");

@@ -10,7 +10,7 @@
 
 namespace {
 
-const uint64_t kFrequency = 1000000;  // counter ticks a second
+const uint64_t FREQUENCY = 1000000;  // counter ticks a second
 
 std::string Lines() {
   char frames[16], steps[16];
@@ -20,33 +20,33 @@ std::string Lines() {
 
 TEST(FrameCounter, CountsEachWholeSecond) {
   EXPECT_EQ(Lines(), "FPS 0|LOGIC 0");
-  uint64_t now = 5 * kFrequency;
-  CountDrawnFrame(now, kFrequency);  // the first frame starts the first second
+  uint64_t now = 5 * FREQUENCY;
+  CountDrawnFrame(now, FREQUENCY);  // the first frame starts the first second
   for (int i = 1; i <= 60; i++) {
     CountLogicStep();
-    CountDrawnFrame(now + i * kFrequency / 60, kFrequency);
+    CountDrawnFrame(now + i * FREQUENCY / 60, FREQUENCY);
   }
   EXPECT_EQ(DrawnFramesPerSecond, 60);
   EXPECT_EQ(LogicStepsPerSecond, 60);
   EXPECT_EQ(Lines(), "FPS 60|LOGIC 60");
 
   // A slow second: 20 frames drawn, each after three logic steps (a catch-up).
-  now += kFrequency;
+  now += FREQUENCY;
   for (int i = 1; i <= 20; i++) {
     for (int s = 0; s < 3; s++) CountLogicStep();
-    CountDrawnFrame(now + i * kFrequency / 20, kFrequency);
+    CountDrawnFrame(now + i * FREQUENCY / 20, FREQUENCY);
   }
   EXPECT_EQ(Lines(), "FPS 20|LOGIC 60");
 }
 
 TEST(FrameCounter, KeepsTheLastFiguresUntilASecondHasPassed) {
-  CountDrawnFrame(kFrequency, kFrequency);
-  for (int i = 1; i <= 30; i++) CountDrawnFrame(kFrequency + i * kFrequency / 30, kFrequency);
+  CountDrawnFrame(FREQUENCY, FREQUENCY);
+  for (int i = 1; i <= 30; i++) CountDrawnFrame(FREQUENCY + i * FREQUENCY / 30, FREQUENCY);
   EXPECT_EQ(DrawnFramesPerSecond, 30);
-  for (int i = 1; i < 10; i++) CountDrawnFrame(2 * kFrequency + i * kFrequency / 20, kFrequency);
+  for (int i = 1; i < 10; i++) CountDrawnFrame(2 * FREQUENCY + i * FREQUENCY / 20, FREQUENCY);
   EXPECT_EQ(DrawnFramesPerSecond, 30);
   // A second that closes late is scaled to one second: 10 frames in 1.25 s is 8.
-  CountDrawnFrame(2 * kFrequency + kFrequency * 5 / 4, kFrequency);
+  CountDrawnFrame(2 * FREQUENCY + FREQUENCY * 5 / 4, FREQUENCY);
   EXPECT_EQ(DrawnFramesPerSecond, 8);
 }
 
@@ -64,12 +64,12 @@ TEST(FrameCounter, EveryRunningMainGameStepCounts) {
   uint8_t noKeys[512] = {};
   keys = noKeys;
   Debug = 1;
-  CountDrawnFrame(kFrequency, kFrequency);
+  CountDrawnFrame(FREQUENCY, FREQUENCY);
   StepMainGame();
   for (int i = 0; i < 7; i++) StepMainGame();
   PauseV = 1;
   for (int i = 0; i < 3; i++) StepMainGame();
-  CountDrawnFrame(2 * kFrequency, kFrequency);
+  CountDrawnFrame(2 * FREQUENCY, FREQUENCY);
   EXPECT_EQ(LogicStepsPerSecond, 10);
   EXPECT_EQ(DrawnFramesPerSecond, 1);
 }

@@ -73,7 +73,7 @@ class GamepadTest : public ::testing::Test {
   std::vector<SDL_Joystick*> handles;
 };
 
-int32_t InputData::*const kFields[INPUT_BUTTON_COUNT] = {
+int32_t InputData::*const FIELDS[INPUT_BUTTON_COUNT] = {
     &InputData::left,     &InputData::right,     &InputData::up,   &InputData::down, &InputData::enter,
     &InputData::leftCtrl, &InputData::leftShift, &InputData::keyZ, &InputData::keyX,
 };
@@ -82,7 +82,7 @@ int32_t InputData::*const kFields[INPUT_BUTTON_COUNT] = {
 int HeldMask(const InputData& data) {
   int mask = 0;
   for (int i = 0; i < INPUT_BUTTON_COUNT; i++)
-    if (data.*kFields[i]) mask |= 1 << i;
+    if (data.*FIELDS[i]) mask |= 1 << i;
   return mask;
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-const char kLevelPath[] = "Data/Levels/TestZone/Act1.lmf";
+const char LEVEL_PATH[] = "Data/Levels/TestZone/Act1.lmf";
 
 // The highest surface of the scene's triangles over game (x, z), with glTF's
 // z being the game's -z; false when none lies there.
@@ -68,9 +68,9 @@ class GltfLevelImport : public testing::Test {
     std::string error;
     ASSERT_TRUE(LoadGltfFile("scene.glb", &model, &error)) << error;
     ASSERT_TRUE(ConvertGltfLevel(model, LevelImportOptions(), &imported, &error)) << error;
-    WriteTestFile(kLevelPath, std::string());
-    ASSERT_TRUE(WriteLevelImport(imported, kLevelPath, &error)) << error;
-    LoadLevelModel(&LevelModel, kLevelPath);
+    WriteTestFile(LEVEL_PATH, std::string());
+    ASSERT_TRUE(WriteLevelImport(imported, LEVEL_PATH, &error)) << error;
+    LoadLevelModel(&LevelModel, LEVEL_PATH);
     ASSERT_GT(LevelModel.rows, 0) << "the game refused the imported level";
   }
   void TearDown() override { ReleaseLevelModel(&LevelModel); }
@@ -109,7 +109,7 @@ TEST_F(GltfLevelImport, FloorTestFindsTheSceneUnderEveryPointOfA2UnitLattice) {
       EXPECT_NEAR(y, expected, 2e-3) << "at x " << x << ", z " << z;
       // Ground faces up: the tilt never turns the player over.
       EXPECT_LT(std::fabs(PlayerTargetRotationX), 1.0f) << x << ", " << z;
-      onPlatform += std::fabs(expected - kTestZonePlatformTop) < 1e-4f;
+      onPlatform += std::fabs(expected - TEST_ZONE_PLATFORM_TOP) < 1e-4f;
       ++points;
     }
   }
@@ -118,7 +118,7 @@ TEST_F(GltfLevelImport, FloorTestFindsTheSceneUnderEveryPointOfA2UnitLattice) {
   EXPECT_EQ(onPlatform, 22 * 20);
   float y;
   ASSERT_TRUE(CastDown(52, 40, &y));
-  EXPECT_EQ(y, kTestZonePlatformTop);
+  EXPECT_EQ(y, TEST_ZONE_PLATFORM_TOP);
   EXPECT_EQ(PlayerTargetRotationX, 0.0f);
   EXPECT_EQ(PlayerTargetRotationZ, 0.0f);
   ASSERT_TRUE(CastDown(52, -40, &y));
@@ -209,8 +209,8 @@ TEST_F(GltfLevelImport, PicturesAreWrittenAsPngBesideTheLevel) {
   unsigned char* ground = stbi_load("Data/Levels/TestZone/Lev01.png", &width, &height, &channels, 3);
   ASSERT_NE(ground, nullptr);
   EXPECT_EQ(width, 64);
-  EXPECT_EQ(ground[0], kTestZoneGroundColour[0]);
-  EXPECT_EQ(ground[1], kTestZoneGroundColour[1]);
+  EXPECT_EQ(ground[0], TEST_ZONE_GROUND_COLOUR[0]);
+  EXPECT_EQ(ground[1], TEST_ZONE_GROUND_COLOUR[1]);
   stbi_image_free(ground);
   // The JPEG stone became a PNG of the same picture (give or take its compression).
   std::vector<uint8_t> bytes(8);
@@ -221,7 +221,7 @@ TEST_F(GltfLevelImport, PicturesAreWrittenAsPngBesideTheLevel) {
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
   unsigned char* stone = stbi_load("Data/Levels/TestZone/Lev02.png", &width, &height, &channels, 3);
   ASSERT_NE(stone, nullptr);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(stone[(32 * 64 + 32) * 3 + c], kTestZonePlatformColour[c], 8);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(stone[(32 * 64 + 32) * 3 + c], TEST_ZONE_PLATFORM_COLOUR[c], 8);
   stbi_image_free(stone);
   struct stat info;
   EXPECT_NE(stat("Data/Levels/TestZone/Lev03.png", &info), 0) << "a third picture was written";

@@ -14,7 +14,7 @@
 
 namespace {
 
-const LevelGrid kGrid = {-200.0f, -150.0f, 10, 8};
+const LevelGrid GRID = {-200.0f, -150.0f, 10, 8};
 
 VertexNormal Corner(float x, float y, float z) { return VertexNormal{x, y, z, 0, 1, 0, x / 50, z / 50}; }
 
@@ -30,7 +30,7 @@ double Length(Vec v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 std::vector<CutPiece> Cut(const VertexNormal& a, const VertexNormal& b, const VertexNormal& c) {
   VertexNormal triangle[3] = {a, b, c};
   std::vector<CutPiece> pieces;
-  CutLevelTriangle(kGrid, triangle, &pieces);
+  CutLevelTriangle(GRID, triangle, &pieces);
   return pieces;
 }
 
@@ -59,8 +59,8 @@ std::set<std::tuple<uint32_t, uint32_t, uint32_t>> CornersOnSegment(const std::v
 void ExpectBordersMatch(const std::vector<CutPiece>& pieces) {
   using Point = std::tuple<uint32_t, uint32_t, uint32_t>;
   for (int axis = 0; axis < 2; ++axis) {
-    int cells = axis == 0 ? kGrid.columns : kGrid.rows;
-    float origin = axis == 0 ? kGrid.originX : kGrid.originZ;
+    int cells = axis == 0 ? GRID.columns : GRID.rows;
+    float origin = axis == 0 ? GRID.originX : GRID.originZ;
     for (int k = 1; k < cells; ++k) {
       float border = GetCellBorder(origin, k);
       std::set<Point> before, after;
@@ -115,7 +115,7 @@ TEST(LevelCut, PiecesCoverTheTriangleInsideTheirCellsFacingItsWay) {
     Vec n = Product(piece.corners[0], piece.corners[1], piece.corners[2]);
     area += Length(n);
     EXPECT_GT(n.x * whole.x + n.y * whole.y + n.z * whole.z, 0.0) << "a piece faces the other way";
-    float x0 = kGrid.originX + 50.0f * piece.column, z0 = kGrid.originZ + 50.0f * piece.row;
+    float x0 = GRID.originX + 50.0f * piece.column, z0 = GRID.originZ + 50.0f * piece.row;
     for (const VertexNormal& v : piece.corners) {
       EXPECT_GE(v.x, x0 - 1e-3f);
       EXPECT_LE(v.x, x0 + 50 + 1e-3f);

@@ -82,12 +82,12 @@ LevelSource TwoCellLevel() {
 // Offsets in MakeSmallAnimation's bytes: after the 3-byte header, node 0 is
 // 1 + 4 + 12 + 2 + 4 + 18 = 41 bytes, node 1 is 1 + 3 + 12 + 2 + 2 + 18 = 38,
 // so the skin-list length sits at 82 and its bytes start at 84.
-const size_t kSkinListAt = 84;
-const size_t kAnimationCountAt = kSkinListAt + 6;
+const size_t SKIN_LIST_AT = 84;
+const size_t ANIMATION_COUNT_AT = SKIN_LIST_AT + 6;
 // Animation 0: name length and "Stand" (6), speed, loop, frame count, two
 // frames; animation 1: name length and "Wave" (5), speed, loop, frame count.
-const size_t kAnimation0LoopAt = kAnimationCountAt + 1 + 6 + 1;
-const size_t kAnimation1At = kAnimation0LoopAt + 2 + 4;
+const size_t ANIMATION0_LOOP_AT = ANIMATION_COUNT_AT + 1 + 6 + 1;
+const size_t ANIMATION1_AT = ANIMATION0_LOOP_AT + 2 + 4;
 
 struct ReasonCase {
   const char* what;
@@ -137,18 +137,18 @@ std::vector<ReasonCase> ReasonCases() {
       {"animation of 101 key frames", ANIMATION, Patched(animation, 1, {101, 0}), 1, "101 key frames"},
       {"animation cut inside node 1's key frames", ANIMATION, Cut(animation, 70), 3 + 41 + 20,
        "node 1: the node's 2 key frames"},
-      {"skin node 36", ANIMATION, Patched(animation, kSkinListAt + 1, {36}), long(kSkinListAt + 1),
+      {"skin node 36", ANIMATION, Patched(animation, SKIN_LIST_AT + 1, {36}), long(SKIN_LIST_AT + 1),
        "skin-list byte 1 names node 36"},
-      {"open chain run", ANIMATION, Patched(animation, kSkinListAt + 5, {0}), long(kSkinListAt + 3),
+      {"open chain run", ANIMATION, Patched(animation, SKIN_LIST_AT + 5, {0}), long(SKIN_LIST_AT + 3),
        "the skin list ends inside the chain run that starts at its byte 3"},
-      {"11 animations", ANIMATION, Patched(animation, kAnimationCountAt, {11}), long(kAnimationCountAt),
+      {"11 animations", ANIMATION, Patched(animation, ANIMATION_COUNT_AT, {11}), long(ANIMATION_COUNT_AT),
        "11 animations"},
-      {"129 frame-list entries", ANIMATION, Patched(animation, kAnimation0LoopAt + 1, {129}),
-       long(kAnimation0LoopAt + 1), "animation 0: 129 frame-list entries"},
-      {"loop frame above the frame count", ANIMATION, Patched(animation, kAnimation0LoopAt, {3}),
-       long(kAnimation0LoopAt), "animation 0: the loop frame 3 lies beyond its 2 frame-list entries"},
-      {"frame-list entry of key frame 100", ANIMATION, Patched(animation, kAnimation1At + 5 + 3 + 2, {100, 0}),
-       long(kAnimation1At + 5 + 3 + 2), "animation 1: frame-list entry 1 names key frame 100"},
+      {"129 frame-list entries", ANIMATION, Patched(animation, ANIMATION0_LOOP_AT + 1, {129}),
+       long(ANIMATION0_LOOP_AT + 1), "animation 0: 129 frame-list entries"},
+      {"loop frame above the frame count", ANIMATION, Patched(animation, ANIMATION0_LOOP_AT, {3}),
+       long(ANIMATION0_LOOP_AT), "animation 0: the loop frame 3 lies beyond its 2 frame-list entries"},
+      {"frame-list entry of key frame 100", ANIMATION, Patched(animation, ANIMATION1_AT + 5 + 3 + 2, {100, 0}),
+       long(ANIMATION1_AT + 5 + 3 + 2), "animation 1: frame-list entry 1 names key frame 100"},
 
       {"text instead of a picture", PICTURE, {'h', 'e', 'l', 'l', 'o'}, -1, "is not a PNG picture"},
       {"picture cut short", PICTURE, Cut(png, png.size() / 2), -1, "cannot be decoded as a picture"},

@@ -7,7 +7,7 @@
 
 namespace {
 
-const float kHalfPi = 1.5707963f;
+const float HALF_PI = 1.5707963f;
 
 // (x, y, z, 1) as a row vector times m.
 Vector3D TransformPoint(const Matrix3D& m, Vector3D p) {
@@ -36,7 +36,7 @@ struct RotationCase {
 
 // The X and Z builders turn about z and x respectively: the names are kept
 // for the callers, the axes are what the drawing code relies on.
-const RotationCase kRotations[] = {
+const RotationCase ROTATIONS[] = {
     {"RotateX turns x towards y", MatrixWorldRotateX, {1, 0, 0}, {0, 1, 0}},
     {"RotateX turns y towards -x", MatrixWorldRotateX, {0, 1, 0}, {-1, 0, 0}},
     {"RotateX keeps z", MatrixWorldRotateX, {0, 0, 1}, {0, 0, 1}},
@@ -49,9 +49,9 @@ const RotationCase kRotations[] = {
 };
 
 TEST(Math, QuarterTurnsOfTheBuilders) {
-  for (const RotationCase& c : kRotations) {
+  for (const RotationCase& c : ROTATIONS) {
     SCOPED_TRACE(c.name);
-    c.build(kHalfPi);
+    c.build(HALF_PI);
     ExpectPointNear(TransformPoint(MatrixWorld, c.in), c.out);
     EXPECT_FLOAT_EQ(MatrixWorld.m[3][3], 1.0f);
   }
@@ -93,13 +93,13 @@ TEST(Math, ComposedStepsApplyInTheOrderTheyAreMultiplied) {
   Matrix3D acc = MatrixIdentity;
   MatrixWorldTranslateXYZ(1, 0, 0);
   MatrixMultiply(&acc, &MatrixWorld);
-  MatrixWorldRotateY(kHalfPi);
+  MatrixWorldRotateY(HALF_PI);
   MatrixMultiply(&acc, &MatrixWorld);
   ExpectPointNear(TransformPoint(acc, {1, 0, 0}), {0, 0, -2});
 
   // The reverse order turns in place and then moves.
   acc = MatrixIdentity;
-  MatrixWorldRotateY(kHalfPi);
+  MatrixWorldRotateY(HALF_PI);
   MatrixMultiply(&acc, &MatrixWorld);
   MatrixWorldTranslateXYZ(1, 0, 0);
   MatrixMultiply(&acc, &MatrixWorld);

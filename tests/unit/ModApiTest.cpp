@@ -23,9 +23,9 @@ std::string Redirect(const char* path) {
   return buffer;
 }
 
-const char* kDravoKey = "data/characters/dravo.tmf";
-const char* kModA = "/game/mods/A/Data/Characters/Dravo.tmf";
-const char* kModB = "/game/mods/B/Data/Characters/Dravo.tmf";
+const char* DRAVO_KEY = "data/characters/dravo.tmf";
+const char* MOD_A = "/game/mods/A/Data/Characters/Dravo.tmf";
+const char* MOD_B = "/game/mods/B/Data/Characters/Dravo.tmf";
 
 }  // namespace
 
@@ -35,10 +35,10 @@ TEST(ModApi, EmptyListChangesNothing) {
 }
 
 TEST(ModApi, LetterCaseNeverMattersButEveryOtherByteDoes) {
-  modList.push_back(MakeMod("A", true, {{kDravoKey, kModA}}));
-  EXPECT_EQ(Redirect("Data/Characters/Dravo.tmf"), kModA);
-  EXPECT_EQ(Redirect("DATA/CHARACTERS/DRAVO.TMF"), kModA);
-  EXPECT_EQ(Redirect("data/characters/dravo.tmf"), kModA);
+  modList.push_back(MakeMod("A", true, {{DRAVO_KEY, MOD_A}}));
+  EXPECT_EQ(Redirect("Data/Characters/Dravo.tmf"), MOD_A);
+  EXPECT_EQ(Redirect("DATA/CHARACTERS/DRAVO.TMF"), MOD_A);
+  EXPECT_EQ(Redirect("data/characters/dravo.tmf"), MOD_A);
   // Separators and dot segments are not normalised: a different key.
   EXPECT_EQ(Redirect("Data\\Characters\\Dravo.tmf"), "Data\\Characters\\Dravo.tmf");
   EXPECT_EQ(Redirect("./Data/Characters/Dravo.tmf"), "./Data/Characters/Dravo.tmf");
@@ -46,24 +46,24 @@ TEST(ModApi, LetterCaseNeverMattersButEveryOtherByteDoes) {
 }
 
 TEST(ModApi, FirstActiveModWinsAndInactiveModsAreNeverUsed) {
-  modList.push_back(MakeMod("Off", false, {{kDravoKey, "/off/Dravo.tmf"}, {"data/only/off.png", "/off/off.png"}}));
-  modList.push_back(MakeMod("A", true, {{kDravoKey, kModA}}));
-  modList.push_back(MakeMod("B", true, {{kDravoKey, kModB}, {"data/b.png", "/b/b.png"}}));
-  EXPECT_EQ(Redirect("Data/Characters/Dravo.tmf"), kModA);
+  modList.push_back(MakeMod("Off", false, {{DRAVO_KEY, "/off/Dravo.tmf"}, {"data/only/off.png", "/off/off.png"}}));
+  modList.push_back(MakeMod("A", true, {{DRAVO_KEY, MOD_A}}));
+  modList.push_back(MakeMod("B", true, {{DRAVO_KEY, MOD_B}, {"data/b.png", "/b/b.png"}}));
+  EXPECT_EQ(Redirect("Data/Characters/Dravo.tmf"), MOD_A);
   EXPECT_EQ(Redirect("Data/b.png"), "/b/b.png");                  // later mods still fill gaps
   EXPECT_EQ(Redirect("Data/Only/Off.png"), "Data/Only/Off.png");  // even when no one else has it
 }
 
 TEST(ModApi, ActiveModSelectsOneRecord) {
-  modList.push_back(MakeMod("A", true, {{kDravoKey, kModA}}));
-  modList.push_back(MakeMod("B", true, {{kDravoKey, kModB}}));
-  modList.push_back(MakeMod("Off", false, {{kDravoKey, "/off/Dravo.tmf"}}));
+  modList.push_back(MakeMod("A", true, {{DRAVO_KEY, MOD_A}}));
+  modList.push_back(MakeMod("B", true, {{DRAVO_KEY, MOD_B}}));
+  modList.push_back(MakeMod("Off", false, {{DRAVO_KEY, "/off/Dravo.tmf"}}));
   struct Case {
     int32_t selector;
     std::string expected;
   } cases[] = {
-      {1, kModB},
-      {0, kModA},
+      {1, MOD_B},
+      {0, MOD_A},
       {2, "Data/Characters/Dravo.tmf"},   // inactive selected mod
       {3, "Data/Characters/Dravo.tmf"},   // past the end
       {-2, "Data/Characters/Dravo.tmf"},  // negative, not -1
@@ -75,13 +75,13 @@ TEST(ModApi, ActiveModSelectsOneRecord) {
 }
 
 TEST(ModApi, SecondRedirectionLeavesTheBufferAlone) {
-  modList.push_back(MakeMod("A", true, {{kDravoKey, kModA}}));
+  modList.push_back(MakeMod("A", true, {{DRAVO_KEY, MOD_A}}));
   char buffer[264];
   std::strcpy(buffer, "Data/Characters/Dravo.tmf");
   ModFilePath(buffer);
-  ASSERT_STREQ(buffer, kModA);
+  ASSERT_STREQ(buffer, MOD_A);
   ModFilePath(buffer);
-  EXPECT_STREQ(buffer, kModA);
+  EXPECT_STREQ(buffer, MOD_A);
 }
 
 TEST(ModApi, OverlongPathsNeverOverrunTheBuffer) {

@@ -12,14 +12,14 @@
 
 namespace {
 
-VertexNormal kTriangle[3] = {
+VertexNormal TRIANGLE[3] = {
     {0.0f, 1.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
     {10.5f, -1.0f, 2.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
     {0.0f, 1.0f, -7.25f, 0.0f, 0.0f, -1.0f, 0.5f, 1.0f},
 };
-uint16_t kTriangleIndices[3] = {0, 2, 1};
+uint16_t TRIANGLE_INDICES[3] = {0, 2, 1};
 
-TMF TriangleModel() { return TMF{kTriangle, 3, kTriangleIndices, 3}; }
+TMF TriangleModel() { return TMF{TRIANGLE, 3, TRIANGLE_INDICES, 3}; }
 
 std::vector<uint8_t> ModelBytes(const TMF& model) {
   std::vector<uint8_t> bytes;
@@ -58,8 +58,8 @@ TEST(Model, OneTriangleRoundTrips) {
   LoadModel(&model, "Data/tri.tmf");
   ASSERT_EQ(model.vertexCount, 3);
   ASSERT_EQ(model.indexCount, 3);
-  EXPECT_EQ(std::memcmp(model.vertices, kTriangle, sizeof kTriangle), 0);
-  EXPECT_EQ(std::memcmp(model.indices, kTriangleIndices, sizeof kTriangleIndices), 0);
+  EXPECT_EQ(std::memcmp(model.vertices, TRIANGLE, sizeof TRIANGLE), 0);
+  EXPECT_EQ(std::memcmp(model.indices, TRIANGLE_INDICES, sizeof TRIANGLE_INDICES), 0);
   // Written back, the loaded model gives the same bytes.
   EXPECT_EQ(ModelBytes(model), ModelBytes(triangle));
   ReleaseModel(&model);

@@ -31,17 +31,17 @@
 namespace {
 
 // A level of 16 x 24 cells with its corner at (-400, -400).
-const float kOrigin = -400.0f;
-const int kColumns = 16, kRows = 24;
+const float ORIGIN = -400.0f;
+const int COLUMNS = 16, ROWS = 24;
 
 void BuildLevel(const std::function<void(GridCells*)>& add) {
-  GridCells cells = EmptyGridCells(kRows, kColumns);
+  GridCells cells = EmptyGridCells(ROWS, COLUMNS);
   add(&cells);
-  BuildCollisionGrid(kRows, kColumns, kOrigin, kOrigin, cells);
+  BuildCollisionGrid(ROWS, COLUMNS, ORIGIN, ORIGIN, cells);
 }
 
 void BuildGround(const std::function<float(float, float)>& height) {
-  BuildLevel([&](GridCells* cells) { AddHeightfield(cells, kOrigin, kOrigin, 10.0f, height); });
+  BuildLevel([&](GridCells* cells) { AddHeightfield(cells, ORIGIN, ORIGIN, 10.0f, height); });
 }
 
 // Keys held over a span of frames.
@@ -138,7 +138,7 @@ void ExpectTrace(const Trace& trace, const Recorded& want, const char* name) {
 
 // Running, turning and jumping as a player would: a straight run, turns both
 // ways, a reversal, rolls (jumps at speed) and the camera turned by Z and X.
-const std::initializer_list<Span> kPlay = {
+const std::initializer_list<Span> PLAY = {
     {120, true, false, false, false, false, false, false}, {40, true, false, true, false, false, false, false},
     {60, true, false, false, false, true, false, false},   {30, false, true, false, false, false, false, false},
     {50, false, false, false, true, true, false, false},   {40, true, false, false, false, false, true, false},
@@ -151,7 +151,7 @@ const std::initializer_list<Span> kPlay = {
 TEST(MovementTrace, FlatGroundFromTheStart) {
   BuildGround([](float, float) { return 0.0f; });
   StartPlay();
-  Trace trace = Play(kPlay);
+  Trace trace = Play(PLAY);
   ExpectTrace(trace, {0xe3f476a6eea2d7d0ull, -0x1.bc6db8p+4, 0x1.48000cp+5, -0x1.047a2ap+7}, "flat from the start");
 }
 
@@ -214,7 +214,7 @@ TEST(MovementTrace, RollingHills) {
   BuildGround([](float x, float z) { return 10.0f * std::sin(x / 40.0f) * std::cos(z / 55.0f) + 0.02f * z; });
   StartPlay();
   ASSERT_TRUE(PlacePlayer(-100, -200, 1, 3, 0));
-  Trace trace = Play(kPlay);
+  Trace trace = Play(PLAY);
   ExpectTrace(trace, {0x02f0f47007adeedcull, -0x1.5efdaap+7, 0x1.0822e6p+5, -0x1.3bc31cp+8}, "hills");
 }
 
@@ -226,8 +226,8 @@ TEST(MovementTrace, OffALedgeOntoLowerGround) {
                                {0xf89c6222e8153837ull, 0x1.4cc4b8p+6, 0x0p+0, 0x1.dc3992p+8}};
   for (int i = 0; i < 2; i++) {
     BuildLevel([](GridCells* cells) {
-      AddHeightfield(cells, kOrigin, kOrigin, 10.0f, [](float, float) { return 0.0f; });
-      AddBox(cells, kOrigin, kOrigin, -40, 40, 0, 30, -50, 100);
+      AddHeightfield(cells, ORIGIN, ORIGIN, 10.0f, [](float, float) { return 0.0f; });
+      AddBox(cells, ORIGIN, ORIGIN, -40, 40, 0, 30, -50, 100);
     });
     StartPlay();
     ASSERT_TRUE(PlacePlayer(0, 60, 0, 1, speeds[i]));

@@ -21,8 +21,8 @@ namespace {
 
 // A level of 16 x 24 cells with its corner at (-400, -400): x from -400 to
 // 400, z from -400 to 800.
-const float kOrigin = -400.0f;
-const int kColumns = 16, kRows = 24;
+const float ORIGIN = -400.0f;
+const int COLUMNS = 16, ROWS = 24;
 
 class PlayerCollision : public testing::Test {
  protected:
@@ -30,10 +30,10 @@ class PlayerCollision : public testing::Test {
 
   static void Build(const std::function<float(float, float)>& height,
                     const std::function<void(GridCells*)>& more = nullptr) {
-    GridCells cells = EmptyGridCells(kRows, kColumns);
-    AddHeightfield(&cells, kOrigin, kOrigin, 10.0f, height);
+    GridCells cells = EmptyGridCells(ROWS, COLUMNS);
+    AddHeightfield(&cells, ORIGIN, ORIGIN, 10.0f, height);
     if (more) more(&cells);
-    BuildCollisionGrid(kRows, kColumns, kOrigin, kOrigin, cells);
+    BuildCollisionGrid(ROWS, COLUMNS, ORIGIN, ORIGIN, cells);
   }
 
   // Frames with up held (and jump pressed on the given frame), watched;
@@ -106,7 +106,7 @@ TEST_F(PlayerCollision, FullSpeedRunsIntoRisesUpToVertical) {
       Build([h](float, float z) { return z <= 100 ? 0.0f : (z >= 110 ? h : h * (z - 100) / 10); });
     } else {
       Build([](float, float) { return 0.0f; },
-            [](GridCells* cells) { AddBox(cells, kOrigin, kOrigin, -400, 400, -5, 60, 100, 300); });
+            [](GridCells* cells) { AddBox(cells, ORIGIN, ORIGIN, -400, 400, -5, 60, 100, 300); });
     }
     StartPlay();
     int failures = 0;
@@ -154,7 +154,7 @@ TEST_F(PlayerCollision, SlidesAlongAVerticalWall) {
   };
   for (const Case& c : cases) {
     Build([](float, float) { return 0.0f; },
-          [](GridCells* cells) { AddBox(cells, kOrigin, kOrigin, -400, 400, -5, 40, 100, 150); });
+          [](GridCells* cells) { AddBox(cells, ORIGIN, ORIGIN, -400, 400, -5, 40, 100, 150); });
     StartPlay();
     ASSERT_TRUE(PlacePlayer(c.startX, c.startZ, c.dirX, c.dirZ, 2.4f));
     float heading = Player[0].heading;
@@ -181,7 +181,7 @@ TEST_F(PlayerCollision, SlidesAlongAVerticalWall) {
 TEST_F(PlayerCollision, RunningOffAnEdgeFallsAndLands) {
   for (float speed : {0.6f, 2.4f}) {
     Build([](float, float) { return 0.0f; },
-          [](GridCells* cells) { AddBox(cells, kOrigin, kOrigin, -40, 40, 0, 30, -50, 100); });
+          [](GridCells* cells) { AddBox(cells, ORIGIN, ORIGIN, -40, 40, 0, 30, -50, 100); });
     StartPlay();
     ASSERT_TRUE(PlacePlayer(0, 90, 0, 1, speed));
     float heading = Player[0].heading;
@@ -214,19 +214,19 @@ namespace {
 
 // The floating box of these tests: a stone step 6 thick with its top at 22,
 // like the first step of the default level.
-const float kBoxX0 = -25, kBoxX1 = 25, kBoxY0 = 16, kBoxY1 = 22, kBoxZ0 = -25, kBoxZ1 = 25;
+const float BOX_X0 = -25, BOX_X1 = 25, BOX_Y0 = 16, BOX_Y1 = 22, BOX_Z0 = -25, BOX_Z1 = 25;
 
 // Is the point inside the box (its faces shrunk by a hair)?
 bool IsInsideBox(const float a[3]) {
-  return a[0] > kBoxX0 + 0.01f && a[0] < kBoxX1 - 0.01f && a[1] > kBoxY0 + 0.01f && a[1] < kBoxY1 - 0.01f &&
-         a[2] > kBoxZ0 + 0.01f && a[2] < kBoxZ1 - 0.01f;
+  return a[0] > BOX_X0 + 0.01f && a[0] < BOX_X1 - 0.01f && a[1] > BOX_Y0 + 0.01f && a[1] < BOX_Y1 - 0.01f &&
+         a[2] > BOX_Z0 + 0.01f && a[2] < BOX_Z1 - 0.01f;
 }
 
 // Does the segment from a to b pass through the box's inside (its faces
 // shrunk by a hair, so touching them does not count)? The slab test.
 bool CrossesBoxInside(const float a[3], const float b[3]) {
-  const float lo[3] = {kBoxX0 + 0.01f, kBoxY0 + 0.01f, kBoxZ0 + 0.01f};
-  const float hi[3] = {kBoxX1 - 0.01f, kBoxY1 - 0.01f, kBoxZ1 - 0.01f};
+  const float lo[3] = {BOX_X0 + 0.01f, BOX_Y0 + 0.01f, BOX_Z0 + 0.01f};
+  const float hi[3] = {BOX_X1 - 0.01f, BOX_Y1 - 0.01f, BOX_Z1 - 0.01f};
   float t0 = 0, t1 = 1;
   for (int i = 0; i < 3; i++) {
     float d = b[i] - a[i];
@@ -252,7 +252,7 @@ bool CrossesBoxInside(const float a[3], const float b[3]) {
 // box's underside, and every jump comes down on the ground or on the top.
 TEST_F(PlayerCollision, JumpsAtAFloatingBoxNeverGoInsideIt) {
   Build([](float, float) { return 0.0f; },
-        [](GridCells* cells) { AddBox(cells, kOrigin, kOrigin, kBoxX0, kBoxX1, kBoxY0, kBoxY1, kBoxZ0, kBoxZ1); });
+        [](GridCells* cells) { AddBox(cells, ORIGIN, ORIGIN, BOX_X0, BOX_X1, BOX_Y0, BOX_Y1, BOX_Z0, BOX_Z1); });
   StartPlay();
   int onTop = 0, runs = 0;
   for (float speed : {0.0f, 1.2f, 2.4f}) {
@@ -280,18 +280,18 @@ TEST_F(PlayerCollision, JumpsAtAFloatingBoxNeverGoInsideIt) {
         ASSERT_FALSE(CrossesBoxInside(from, to) && !wasInside && !inside)
             << what << ": through the box at frame " << frame << " to " << to[0] << ", " << to[1] << ", " << to[2];
         ASSERT_FALSE(inside && p.inAir == 0) << what << ": standing inside the box at frame " << frame;
-        ASSERT_FALSE(wasInside && !(p.inAir == 0 && std::fabs(p.yPos - kBoxY1) < 1e-3f))
+        ASSERT_FALSE(wasInside && !(p.inAir == 0 && std::fabs(p.yPos - BOX_Y1) < 1e-3f))
             << what << ": inside the box for a second frame, or out of it but not onto its top, at frame " << frame;
         ASSERT_TRUE(watch.Check()) << what << ": " << watch.fault;
-        ASSERT_FALSE(p.inAir == 0 && std::fabs(p.yPos - kBoxY0) < 0.5f) << what << ": on the box's underside";
+        ASSERT_FALSE(p.inAir == 0 && std::fabs(p.yPos - BOX_Y0) < 0.5f) << what << ": on the box's underside";
         left |= p.inAir != 0;
         // Done once down on the ground or the top (a jump that meets the
         // side while falling may land on it and run up it first).
-        bool down = std::fabs(p.yPos) < 1e-3f || std::fabs(p.yPos - kBoxY1) < 1e-3f;
+        bool down = std::fabs(p.yPos) < 1e-3f || std::fabs(p.yPos - BOX_Y1) < 1e-3f;
         if (left && p.inAir == 0 && down && frame > 60) break;
       }
       const PlayerData& p = Player[0];
-      bool top = std::fabs(p.yPos - kBoxY1) < 1e-3f;
+      bool top = std::fabs(p.yPos - BOX_Y1) < 1e-3f;
       EXPECT_TRUE(p.inAir == 0 && (top || std::fabs(p.yPos) < 1e-3f)) << what << ": ends at " << p.yPos;
       onTop += top;
       runs++;

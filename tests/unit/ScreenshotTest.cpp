@@ -11,11 +11,11 @@
 namespace {
 
 // 2026-03-04 05:06:07 UTC.
-const time_t kWhen = 1772600767;
+const time_t WHEN = 1772600767;
 
 std::string Take(const char* folder) {
   char path[256];
-  FILE* file = CreateScreenshotFile(folder, kWhen, path, sizeof(path));
+  FILE* file = CreateScreenshotFile(folder, WHEN, path, sizeof(path));
   if (!file) return "<none>";
   fputs("new", file);
   fclose(file);
@@ -39,7 +39,7 @@ TEST(Screenshot, NoNameWhenTheFolderIsMissingOrThePathTooLong) {
   ScratchFolder folder;
   EXPECT_EQ(Take("missing"), "<none>");
   char path[16];
-  EXPECT_EQ(CreateScreenshotFile(".", kWhen, path, sizeof(path)), nullptr);
+  EXPECT_EQ(CreateScreenshotFile(".", WHEN, path, sizeof(path)), nullptr);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::string FullScreenFileAfterExit() {
          "; Determines the target FPS\nRefreshRate=60\n";
 }
 
-const char kFullScreen[] = "[Window]\nFullScreen=true\n";
+const char FULL_SCREEN[] = "[Window]\nFullScreen=true\n";
 
 void RunSettings() {
   InitUserdata();
@@ -173,7 +173,7 @@ TEST(SettingsWrite, LinkedSettingsStayALinkAndTheFileItLeadsToIsWritten) {
     fs::create_directories("dotfiles");
     fs::create_directories("shared");
     fs::create_directories("a");
-    if (c.targetExists) WriteTestFile(c.target, kFullScreen);
+    if (c.targetExists) WriteTestFile(c.target, FULL_SCREEN);
     for (const auto& link : c.links) fs::create_symlink(link.second, link.first);
 
     RunSettings();
@@ -210,7 +210,7 @@ TEST(SettingsWrite, LinkedSettingsStayALinkAndTheFileItLeadsToIsWritten) {
 TEST(SettingsWrite, ModeAndOwnerAreKept) {
   ScratchFolder folder;
   for (mode_t mode : {0600, 0640, 0604, 0660, 0444}) {
-    WriteTestFile("settings.ini", kFullScreen);
+    WriteTestFile("settings.ini", FULL_SCREEN);
     ASSERT_EQ(chmod("settings.ini", mode), 0);
     RunSettings();
     EXPECT_EQ(GetMode("settings.ini") & 07777, mode) << std::oct << mode;
@@ -237,7 +237,7 @@ TEST(SettingsWrite, ModeAndOwnerAreKept) {
   // Root may hand the file back to its owner.
   OrdinaryUser user;
   if (geteuid() != 0 || !FindOrdinaryUser(&user)) GTEST_SKIP() << "owner: needs root and another user";
-  WriteTestFile("settings.ini", kFullScreen);
+  WriteTestFile("settings.ini", FULL_SCREEN);
   ASSERT_EQ(chown("settings.ini", user.uid, user.gid), 0);
   RunSettings();
   EXPECT_EQ(GetOwner("settings.ini"), user.uid);
@@ -251,7 +251,7 @@ TEST(SettingsWrite, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
   // The folder is root's (or, as an ordinary user, made read-only), the files the user's.
   MakeThreeMods();
   MakeFile("mods/modconfig.ini", "[mods]\nB=true\n");
-  WriteTestFile("settings.ini", kFullScreen);
+  WriteTestFile("settings.ini", FULL_SCREEN);
   for (const char* file : {"settings.ini", "mods/modconfig.ini"}) ASSERT_EQ(chown(file, user.uid, user.gid), 0);
   ASSERT_EQ(chmod("mods", 0555), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
@@ -270,14 +270,14 @@ TEST(SettingsWrite, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
   // Neither folder nor file writable: nothing is written, nothing is left.
   ASSERT_EQ(chmod("settings.ini", 0444), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
-  WriteTestFile("settings.ini", kFullScreen);
+  WriteTestFile("settings.ini", FULL_SCREEN);
   ASSERT_EQ(chmod(".", 0555), 0);
   result = RunAsOrdinaryUser(user, [] {
     RunSettings();
     return Settings.fullScreen ? 0 : 1;  // it was read all the same
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadTestFile("settings.ini"), kFullScreen);
+  EXPECT_EQ(ReadTestFile("settings.ini"), FULL_SCREEN);
   EXPECT_EQ(ListFolder("."), (Names{"mods", "settings.ini"}));
   chmod(".", 0755);
   chmod("mods", 0755);
@@ -300,7 +300,7 @@ TEST(SettingsWrite, AStaleTmpFileIsLeftAlone) {
 TEST(SettingsWrite, AWriteFailingHalfWayLeavesTheOldFileWhole) {
   ScratchFolder folder;
   fs::create_directories("dotfiles");
-  WriteTestFile("dotfiles/settings.ini", kFullScreen);
+  WriteTestFile("dotfiles/settings.ini", FULL_SCREEN);
   fs::create_symlink("dotfiles/settings.ini", "settings.ini");
   MakeThreeMods();
   const std::string config = "[mods]\nC=true\n";
@@ -320,7 +320,7 @@ TEST(SettingsWrite, AWriteFailingHalfWayLeavesTheOldFileWhole) {
   setrlimit(RLIMIT_FSIZE, &saved);
 
   EXPECT_TRUE(S_ISLNK(GetMode("settings.ini")));
-  EXPECT_EQ(ReadTestFile("settings.ini"), kFullScreen);
+  EXPECT_EQ(ReadTestFile("settings.ini"), FULL_SCREEN);
   EXPECT_EQ(ReadTestFile("mods/modconfig.ini"), config);
   EXPECT_EQ(ListFolder("dotfiles"), (Names{"settings.ini"}));
   EXPECT_EQ(ListFolder("mods"), (Names{"A", "B", "C", "modconfig.ini"}));

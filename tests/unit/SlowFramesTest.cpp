@@ -16,7 +16,7 @@
 
 namespace {
 
-const uint64_t kFrequency = 1000000000ull;  // a nanosecond counter, as SDL's on Linux
+const uint64_t FREQUENCY = 1000000000ull;  // a nanosecond counter, as SDL's on Linux
 uint64_t Counter = 0;
 uint64_t DrawTicks = 0;  // how long a drawing takes
 int Drawn = 0;
@@ -30,7 +30,7 @@ void SlowDraw() {
 // as main does: a pass every tenth of a millisecond, a frame when one is
 // due, caught up first when it is late. Returns the logic steps run.
 int RunLoop(double seconds, int* lastCatchUp = nullptr, int* lateFrames = nullptr) {
-  uint64_t end = Counter + (uint64_t)(seconds * (double)kFrequency);
+  uint64_t end = Counter + (uint64_t)(seconds * (double)FREQUENCY);
   int steps = 0;
   while (Counter < end) {
     Counter += 100000;
@@ -54,8 +54,8 @@ float RunTenSeconds(double drawMs, int* steps, int* lateFrames) {
   StartPlay();
   EXPECT_TRUE(PlacePlayer(0, 0, 0, 1, 0));
   DrawMainGameFrame = SlowDraw;
-  Frequency = kFrequency;
-  FrameTicks = CalculateFrameTicks(kFrequency, 60);
+  Frequency = FREQUENCY;
+  FrameTicks = CalculateFrameTicks(FREQUENCY, 60);
   FrameNextTicks = Counter;
   DrawTicks = (uint64_t)(drawMs * 1e6);
   Drawn = 0;

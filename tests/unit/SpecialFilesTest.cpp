@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum Special { SPECIAL_FIFO, SPECIAL_FOLDER, SPECIAL_DEVICE };
-const Special kSpecials[] = {SPECIAL_FIFO, SPECIAL_FOLDER, SPECIAL_DEVICE};
-const char* const kSpecialNames[] = {"FIFO", "folder", "/dev/zero through a link"};
+const Special SPECIALS[] = {SPECIAL_FIFO, SPECIAL_FOLDER, SPECIAL_DEVICE};
+const char* const SPECIAL_NAMES[] = {"FIFO", "folder", "/dev/zero through a link"};
 
 // Puts the special file at path, making its parent folders.
 void MakeSpecial(Special special, const std::string& path) {
@@ -165,25 +165,25 @@ TEST_F(SpecialFiles, DataFilesReadAsMissing) {
        }},
       {"INI file", "any.ini", [] { return IniParser("any.ini").items.empty(); }},
   };
-  for (Special special : kSpecials) {
+  for (Special special : SPECIALS) {
     for (const Reader& reader : readers) {
       MakeSpecial(special, reader.path);
-      EXPECT_TRUE(reader.readsAsMissing()) << reader.name << " from a " << kSpecialNames[special];
+      EXPECT_TRUE(reader.readsAsMissing()) << reader.name << " from a " << SPECIAL_NAMES[special];
     }
   }
 }
 
 TEST_F(SpecialFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
-  for (Special special : kSpecials) {
+  for (Special special : SPECIALS) {
     MakeSpecial(special, "settings.ini");
     mode_t kind = GetKind("settings.ini");
     InitUserdata();
-    EXPECT_TRUE(Settings.skipStartMenu && Settings.vSync && Settings.windowScale == 2) << kSpecialNames[special];
+    EXPECT_TRUE(Settings.skipStartMenu && Settings.vSync && Settings.windowScale == 2) << SPECIAL_NAMES[special];
     WriteSettings();
-    EXPECT_EQ(GetKind("settings.ini"), kind) << kSpecialNames[special];
+    EXPECT_EQ(GetKind("settings.ini"), kind) << SPECIAL_NAMES[special];
     // The writer itself never replaces one, nor what a link leads to.
-    EXPECT_FALSE(WriteFileAtomically("settings.ini", "x\n", 2)) << kSpecialNames[special];
-    EXPECT_EQ(GetKind("settings.ini"), kind) << kSpecialNames[special];
+    EXPECT_FALSE(WriteFileAtomically("settings.ini", "x\n", 2)) << SPECIAL_NAMES[special];
+    EXPECT_EQ(GetKind("settings.ini"), kind) << SPECIAL_NAMES[special];
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
   // Nothing was made beside /dev/zero.
@@ -192,7 +192,7 @@ TEST_F(SpecialFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
 }
 
 TEST_F(SpecialFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
-  for (Special special : kSpecials) {
+  for (Special special : SPECIALS) {
     fs::remove_all("mods");
     // Odd: mod.ini is special, so no mod. Good: a mod whose data file and
     // whose data folder's neighbour are special.
@@ -204,12 +204,12 @@ TEST_F(SpecialFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
     WriteTestFile("mods/modconfig.ini", "[mods]\nGood=true\nOdd=true\n");
 
     InitMods();
-    ASSERT_EQ(modList.size(), 1u) << kSpecialNames[special];
+    ASSERT_EQ(modList.size(), 1u) << SPECIAL_NAMES[special];
     EXPECT_EQ(modList[0].folder, "Good");
     EXPECT_TRUE(modList[0].active);
     // A folder below Data is walked, not taken as a file.
     bool zonesListed = modList[0].fileMap.count("data/title/zones.mdf") > 0;
-    EXPECT_FALSE(zonesListed) << kSpecialNames[special];
+    EXPECT_FALSE(zonesListed) << SPECIAL_NAMES[special];
     EXPECT_EQ(modList[0].fileMap.count("data/title/logo.png"), 1u);
     SaveMods();
     EXPECT_EQ(ReadTestFile("mods/modconfig.ini"), "\n[mods]\nGood=true\n");
@@ -221,6 +221,6 @@ TEST_F(SpecialFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
     ASSERT_EQ(modList.size(), 1u);
     EXPECT_FALSE(modList[0].active);
     SaveMods();
-    EXPECT_EQ(GetKind("mods/modconfig.ini"), kind) << kSpecialNames[special];
+    EXPECT_EQ(GetKind("mods/modconfig.ini"), kind) << SPECIAL_NAMES[special];
   }
 }

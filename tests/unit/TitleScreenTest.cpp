@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kZoneFile =
+const char* const ZONE_FILE =
     "SELECT ZONE^\r\n"
     "GROUP ONE^^^1^\r\n"
     "ZONE A^TestZone^1^0^\r\n"
@@ -70,7 +70,7 @@ class TitleScreenTest : public ::testing::Test {
   void SetUp() override {
     memset(state, 0, sizeof(state));
     keys = state;
-    WriteTestFile("Data/Title/Zones.mdf", kZoneFile);
+    WriteTestFile("Data/Title/Zones.mdf", ZONE_FILE);
     WriteTestFile("Data/Title/Characters.mdf", "SELECT CHARACTER^\r\nDRAVO^\r\n");
   }
 
@@ -108,8 +108,8 @@ class TitleScreenTest : public ::testing::Test {
   }
 };
 
-const std::vector<std::string> kDebugMainMenu = {"NEW GAME", "CONTINUE GAME", "DEBUG OPTIONS", "EXIT GAME"};
-const std::vector<std::string> kPlainMainMenu = {"STANDING", "WAITING", "WALKING"};
+const std::vector<std::string> DEBUG_MAIN_MENU = {"NEW GAME", "CONTINUE GAME", "DEBUG OPTIONS", "EXIT GAME"};
+const std::vector<std::string> PLAIN_MAIN_MENU = {"STANDING", "WAITING", "WALKING"};
 
 }  // namespace
 
@@ -122,7 +122,7 @@ TEST_F(TitleScreenTest, IntroThenTitleThenMainMenu) {
   EXPECT_EQ(TtlTime, 0);
   EXPECT_EQ(DraX, 130.0f);
   EXPECT_EQ(SYspeed, -2.0f);
-  EXPECT_EQ(Lines(), LinesOf(kDebugMainMenu));
+  EXPECT_EQ(Lines(), LinesOf(DEBUG_MAIN_MENU));
   EXPECT_EQ(TitleMenu.alignment, 2);
   EXPECT_EQ(TitleMenu.highlightMode, 1);
   Frames(179);
@@ -137,48 +137,48 @@ TEST_F(TitleScreenTest, IntroThenTitleThenMainMenu) {
 }
 
 // The sequence's entries in key order: right, down, left, up, twice.
-const SDL_Scancode kCode[8] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP,
-                               SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP};
+const SDL_Scancode CODE[8] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP,
+                              SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP};
 
 TEST_F(TitleScreenTest, HiddenSequenceSwitchesTheMainMenu) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(CodePos, i);
     EXPECT_EQ(DebugEnabled, 1);
-    Press(kCode[i]);
+    Press(CODE[i]);
   }
   EXPECT_EQ(DebugEnabled, 0);
   EXPECT_EQ(CodePos, 0);
   Frames(240 - TtlTime);
-  EXPECT_EQ(Lines(), LinesOf(kPlainMainMenu));
+  EXPECT_EQ(Lines(), LinesOf(PLAIN_MAIN_MENU));
 
   // Typed again in a later intro, it brings the four lines back.
   Frames(180);
   ResetTitleScreen();
-  for (SDL_Scancode key : kCode) Press(key);
+  for (SDL_Scancode key : CODE) Press(key);
   EXPECT_EQ(DebugEnabled, 1);
   Frames(240 - TtlTime);
-  EXPECT_EQ(Lines(), LinesOf(kDebugMainMenu));
+  EXPECT_EQ(Lines(), LinesOf(DEBUG_MAIN_MENU));
 }
 
 TEST_F(TitleScreenTest, WrongKeyStartsTheSequenceOver) {
-  Press(kCode[0]);
-  Press(kCode[1]);
-  Press(kCode[2]);
+  Press(CODE[0]);
+  Press(CODE[1]);
+  Press(CODE[2]);
   ASSERT_EQ(CodePos, 3);
   // The first entry's key is wrong here, and does not count as a first entry.
-  Press(kCode[0]);
+  Press(CODE[0]);
   EXPECT_EQ(CodePos, 0);
-  Press(kCode[0]);
+  Press(CODE[0]);
   EXPECT_EQ(CodePos, 1);
   // A key held over frames counts once.
-  state[kCode[1]] = 1;
+  state[CODE[1]] = 1;
   Frames(5);
-  state[kCode[1]] = 0;
+  state[CODE[1]] = 0;
   Frames(1);
   EXPECT_EQ(CodePos, 2);
   // Keys outside the intro are not read by the sequence.
   Frames(240);
-  for (SDL_Scancode key : kCode) Press(key);
+  for (SDL_Scancode key : CODE) Press(key);
   EXPECT_EQ(DebugEnabled, 1);
   EXPECT_EQ(CodePos, 2);
 }

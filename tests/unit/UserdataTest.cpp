@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kFirstRunFile[] =
+const char FIRST_RUN_FILE[] =
     "\n[Game]\nSkipStartMenu=true\n\n[Window]\nFullScreen=false\nBorderless=false\n"
     "VSync=true\nWindowScale=2\nScreenWidth=320\nRefreshRate=60\n";
 
@@ -33,7 +33,7 @@ std::string CommentedFile(const char* skip, const char* full, const char* border
 TEST(Userdata, FirstRunCreatesDefaultsAndExitAddsComments) {
   ScratchFolder folder;
   InitUserdata();
-  EXPECT_EQ(ReadTestFile("settings.ini"), kFirstRunFile);
+  EXPECT_EQ(ReadTestFile("settings.ini"), FIRST_RUN_FILE);
   EXPECT_TRUE(Settings.skipStartMenu);
   EXPECT_TRUE(Settings.skipStartMenuSaved);
   EXPECT_FALSE(Settings.fullScreen);
@@ -218,7 +218,7 @@ TEST(Userdata, HudKeyIsReadWhenPresentAndWrittenBackOnlyThen) {
     if (c.file) WriteTestFile("settings.ini", c.file);
     InitUserdata();
     EXPECT_EQ(Settings.hud, c.hud) << (c.file ? c.file : "first run");
-    if (!c.file) { EXPECT_EQ(ReadTestFile("settings.ini"), kFirstRunFile); }
+    if (!c.file) { EXPECT_EQ(ReadTestFile("settings.ini"), FIRST_RUN_FILE); }
     WriteSettings();
     std::string written = ReadTestFile("settings.ini");
     std::string game = "\n[Game]\n; If set to true, disables the start menu\n" + std::string(c.written);

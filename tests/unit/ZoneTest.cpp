@@ -61,7 +61,7 @@ struct LayoutCase {
   LayoutObject first;  // the first object, when there is one
 };
 
-const LayoutCase kLayoutCases[] = {
+const LayoutCase LAYOUT_CASES[] = {
     {"normal",
      "[Start]\nX = 100\nY = 20\nZ = -30.5\nYaw = 1.5\n[Camera]\nX = 1\nY = 12\nZ = -40\n"
      "[Objects]\nRing1 = 1, 5, 2\nSpring1 = 3, 1.5, 4\nring.001 = 5,6,7\n",
@@ -97,7 +97,7 @@ const LayoutCase kLayoutCases[] = {
 };
 
 TEST(LayoutReader, ReadsATableOfFiles) {
-  for (const LayoutCase& c : kLayoutCases) {
+  for (const LayoutCase& c : LAYOUT_CASES) {
     SCOPED_TRACE(c.name);
     DataFolder folder;
     if (c.text) WriteTestFile("Data/Levels/Z/Act1.ini", std::string(c.text));
@@ -209,14 +209,14 @@ TEST(ZoneStart, WithoutALayoutFileTheStartIsTheBuiltInOne) {
     int slot;
     uint8_t kind;
     float x, y, z;
-  } kExpected[] = {{0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},     {2, OBJECT_RING, -26, 5, -20},
-                   {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},     {5, OBJECT_RING, -50, 5, -20},
-                   {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28},    {12, OBJECT_RING, -50, 12, 36},
-                   {13, OBJECT_RING, -50, 12, 44}, {14, OBJECT_SPRING, -80, 1.5f, 50}};
+  } EXPECTED[] = {{0, OBJECT_RING, -10, 5, -20},  {1, OBJECT_RING, -18, 5, -20},     {2, OBJECT_RING, -26, 5, -20},
+                  {3, OBJECT_RING, -34, 5, -20},  {4, OBJECT_RING, -42, 5, -20},     {5, OBJECT_RING, -50, 5, -20},
+                  {10, OBJECT_RING, -50, 12, 20}, {11, OBJECT_RING, -50, 12, 28},    {12, OBJECT_RING, -50, 12, 36},
+                  {13, OBJECT_RING, -50, 12, 44}, {14, OBJECT_SPRING, -80, 1.5f, 50}};
   int used = 0;
   for (const LevelObject& o : state.objects) used += o.inUse;
   EXPECT_EQ(used, 11);
-  for (const auto& e : kExpected) {
+  for (const auto& e : EXPECTED) {
     const LevelObject& o = state.objects[e.slot];
     EXPECT_EQ(o.kind, e.kind) << e.slot;
     EXPECT_EQ(o.x, e.x) << e.slot;

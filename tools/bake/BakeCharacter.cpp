@@ -25,7 +25,7 @@ namespace {
 
 // ---- Texture atlas -----------------------------------------------------------
 
-const int kSkinSize = 256;
+const int SKIN_SIZE = 256;
 
 enum SkinRegion {
   REGION_BODY,
@@ -41,28 +41,28 @@ enum SkinRegion {
 };
 
 // Pixel rectangles of the atlas: x0, y0, x1, y1.
-const int kRegionPixels[REGION_COUNT][4] = {
+const int REGION_PIXELS[REGION_COUNT][4] = {
     {0, 0, 128, 128},     {128, 0, 256, 128}, {0, 128, 64, 192},   {64, 128, 128, 192},  {128, 128, 192, 192},
     {192, 128, 256, 192}, {0, 192, 64, 256},  {64, 192, 128, 256}, {128, 192, 256, 256},
 };
 
 UvRect RegionRect(SkinRegion region) {
-  const int* p = kRegionPixels[region];
-  return UvRect{p[0] / (float)kSkinSize, p[1] / (float)kSkinSize, p[2] / (float)kSkinSize, p[3] / (float)kSkinSize};
+  const int* p = REGION_PIXELS[region];
+  return UvRect{p[0] / (float)SKIN_SIZE, p[1] / (float)SKIN_SIZE, p[2] / (float)SKIN_SIZE, p[3] / (float)SKIN_SIZE};
 }
 
 struct Colour {
   float r, g, b;
 };
 
-const Colour kBlue = {0.16f, 0.50f, 0.86f};
-const Colour kDeepBlue = {0.09f, 0.30f, 0.62f};
-const Colour kCream = {0.99f, 0.90f, 0.68f};
-const Colour kOrange = {1.00f, 0.45f, 0.08f};
-const Colour kYellow = {1.00f, 0.88f, 0.30f};
-const Colour kWhite = {0.98f, 0.98f, 0.98f};
-const Colour kInk = {0.06f, 0.05f, 0.10f};
-const Colour kIris = {0.15f, 0.62f, 0.30f};
+const Colour BLUE = {0.16f, 0.50f, 0.86f};
+const Colour DEEP_BLUE = {0.09f, 0.30f, 0.62f};
+const Colour CREAM = {0.99f, 0.90f, 0.68f};
+const Colour ORANGE = {1.00f, 0.45f, 0.08f};
+const Colour YELLOW = {1.00f, 0.88f, 0.30f};
+const Colour WHITE = {0.98f, 0.98f, 0.98f};
+const Colour INK = {0.06f, 0.05f, 0.10f};
+const Colour IRIS = {0.15f, 0.62f, 0.30f};
 
 Colour Mix(Colour a, Colour b, float t) {
   if (t < 0) t = 0;
@@ -116,80 +116,80 @@ Colour PaintRegion(SkinRegion region, float u, float v) {
     case REGION_BODY: {
       // A cream belly patch around the front pole, reaching further down than up.
       float edge = 0.30f - 0.07f * std::sin(theta);
-      Colour skin = Mix(kBlue, kDeepBlue, Step(0.6f, 0.95f, v));
+      Colour skin = Mix(BLUE, DEEP_BLUE, Step(0.6f, 0.95f, v));
       skin = Scale(skin, ScaleShade(u, v, 16, 10));
       // Plates across the belly: bands of its height (v from the pole times
       // the sine of the angle runs up the front).
       float height = v * std::sin(theta) + 0.5f;
-      Colour belly = Scale(kCream, 1.0f - 0.10f * Step(0.38f, 0.5f, std::fabs(std::fmod(height * 9, 1.0f) - 0.5f)));
+      Colour belly = Scale(CREAM, 1.0f - 0.10f * Step(0.38f, 0.5f, std::fabs(std::fmod(height * 9, 1.0f) - 0.5f)));
       return Mix(skin, belly, Step(edge + 0.02f, edge - 0.02f, v));
     }
     case REGION_HEAD: {
-      Colour skin = Mix(kBlue, kDeepBlue, Step(0.55f, 1.0f, v));
+      Colour skin = Mix(BLUE, DEEP_BLUE, Step(0.55f, 1.0f, v));
       skin = Scale(skin, ScaleShade(u, v, 20, 10));
       // Lighter cheeks below the eyes.
       float cheek = Step(0.40f, 0.25f, v) * Step(0.1f, -0.6f, std::sin(theta));
-      return Mix(skin, Mix(kBlue, kCream, 0.55f), cheek);
+      return Mix(skin, Mix(BLUE, CREAM, 0.55f), cheek);
     }
     case REGION_SNOUT: {
-      Colour base = Mix(kCream, kBlue, Step(0.5f, 0.8f, v));
+      Colour base = Mix(CREAM, BLUE, Step(0.5f, 0.8f, v));
       // Two nostrils above the tip and a smile below it.
       float nostril = std::fmin(SpotDistance(u, v, 0.19f, 0.26f, 1.2f), SpotDistance(u, v, 0.31f, 0.26f, 1.2f));
-      Colour c = Mix(base, kInk, Step(0.05f, 0.03f, nostril));
+      Colour c = Mix(base, INK, Step(0.05f, 0.03f, nostril));
       float smileV = 0.40f + 0.05f * std::cos((u - 0.75f) * 2 * Pi() * 1.6f);
       bool lower = std::sin(theta) < -0.35f;
-      if (lower) c = Mix(c, kInk, Step(0.03f, 0.012f, std::fabs(v - smileV)));
+      if (lower) c = Mix(c, INK, Step(0.03f, 0.012f, std::fabs(v - smileV)));
       return c;
     }
     case REGION_EYE: {
       // Pupil at the front pole, a green iris ring, a white glint up and to one side.
-      Colour c = Mix(kInk, kIris, Step(0.15f, 0.17f, v));
-      c = Mix(c, kWhite, Step(0.25f, 0.27f, v));
-      c = Mix(c, Scale(kWhite, 0.82f), Step(0.6f, 1.0f, v));
+      Colour c = Mix(INK, IRIS, Step(0.15f, 0.17f, v));
+      c = Mix(c, WHITE, Step(0.25f, 0.27f, v));
+      c = Mix(c, Scale(WHITE, 0.82f), Step(0.6f, 1.0f, v));
       float glint = SpotDistance(u, v, 0.30f, 0.10f, 0.45f);
-      return Mix(c, kWhite, Step(0.05f, 0.03f, glint));
+      return Mix(c, WHITE, Step(0.05f, 0.03f, glint));
     }
-    case REGION_LIMB: return Scale(Mix(kBlue, kDeepBlue, 0.25f * v), ScaleShade(u, v, 10, 8));
+    case REGION_LIMB: return Scale(Mix(BLUE, DEEP_BLUE, 0.25f * v), ScaleShade(u, v, 10, 8));
     case REGION_SPIKE:
       // Cone rows: the base disc up to v 0.75, then the side from rim to tip.
-      return Mix(kOrange, kYellow, Step(0.75f, 1.0f, v));
+      return Mix(ORANGE, YELLOW, Step(0.75f, 1.0f, v));
     case REGION_FOOT: {
-      Colour c = Mix(kDeepBlue, kBlue, 0.35f);
+      Colour c = Mix(DEEP_BLUE, BLUE, 0.35f);
       // Three cream claws across the front and a lighter sole.
       for (int claw = 0; claw < 3; claw++) {
         float clawU = 0.62f + 0.13f * claw;
-        c = Mix(c, kCream, Step(0.07f, 0.045f, SpotDistance(u, v, clawU, 0.10f, 0.8f)));
+        c = Mix(c, CREAM, Step(0.07f, 0.045f, SpotDistance(u, v, clawU, 0.10f, 0.8f)));
       }
       float sole = Step(-0.55f, -0.8f, std::sin(theta)) * Step(0.15f, 0.25f, v);
-      return Mix(c, Scale(kCream, 0.85f), sole);
+      return Mix(c, Scale(CREAM, 0.85f), sole);
     }
-    case REGION_HAND: return Mix(kCream, Scale(kCream, 0.85f), Step(0.5f, 1.0f, v));
+    case REGION_HAND: return Mix(CREAM, Scale(CREAM, 0.85f), Step(0.5f, 1.0f, v));
     case REGION_BALL: {
       // A spinning blur: bands around the roll axis (v runs across them),
       // streaked along the spin (u), with an orange band where the spikes are.
-      Colour c = Mix(kDeepBlue, kBlue, 0.5f + 0.5f * std::sin(v * 9 * Pi()));
+      Colour c = Mix(DEEP_BLUE, BLUE, 0.5f + 0.5f * std::sin(v * 9 * Pi()));
       float streak = 0.5f + 0.5f * std::sin(u * 2 * Pi() * 6 + 3 * std::sin(v * 7 * Pi()));
-      c = Mix(c, Mix(kBlue, kWhite, 0.35f), 0.35f * streak * Step(0.15f, 0.35f, v) * Step(0.85f, 0.65f, v));
+      c = Mix(c, Mix(BLUE, WHITE, 0.35f), 0.35f * streak * Step(0.15f, 0.35f, v) * Step(0.85f, 0.65f, v));
       float spikes = Step(0.10f, 0.02f, std::fabs(v - 0.5f));
-      c = Mix(c, Mix(kOrange, kYellow, streak), spikes * 0.85f);
+      c = Mix(c, Mix(ORANGE, YELLOW, streak), spikes * 0.85f);
       float belly = Step(0.22f, 0.12f, std::fabs(v - 0.5f)) * Step(0.2f, 0.6f, std::sin(theta * 2));
-      return Mix(c, kCream, 0.25f * belly);
+      return Mix(c, CREAM, 0.25f * belly);
     }
-    default: return kBlue;
+    default: return BLUE;
   }
 }
 
 std::vector<uint8_t> PaintSkin() {
-  std::vector<uint8_t> pixels(kSkinSize * kSkinSize * 4);
+  std::vector<uint8_t> pixels(SKIN_SIZE * SKIN_SIZE * 4);
   for (int region = 0; region < REGION_COUNT; region++) {
-    const int* p = kRegionPixels[region];
+    const int* p = REGION_PIXELS[region];
     for (int y = p[1]; y < p[3]; y++) {
       for (int x = p[0]; x < p[2]; x++) {
         // Texel centres in the region's own 0..1 coordinates.
         float u = (x - p[0] + 0.5f) / (p[2] - p[0]);
         float v = (y - p[1] + 0.5f) / (p[3] - p[1]);
         Colour c = PaintRegion((SkinRegion)region, u, v);
-        uint8_t* out = &pixels[(y * kSkinSize + x) * 4];
+        uint8_t* out = &pixels[(y * SKIN_SIZE + x) * 4];
         out[0] = (uint8_t)std::lround(std::fmin(std::fmax(c.r, 0.0f), 1.0f) * 255);
         out[1] = (uint8_t)std::lround(std::fmin(std::fmax(c.g, 0.0f), 1.0f) * 255);
         out[2] = (uint8_t)std::lround(std::fmin(std::fmax(c.b, 0.0f), 1.0f) * 255);
@@ -220,13 +220,13 @@ enum Node {
   NODE_COUNT
 };
 
-const char* const kNodeNames[NODE_COUNT] = {
+const char* const NODE_NAMES[NODE_COUNT] = {
     "Body",   "Head",  "Ears",  "UpperArmL", "ForearmL", "UpperArmR", "ForearmR",
     "ThighL", "ShinL", "FootL", "ThighR",    "ShinR",    "FootR",     "Tail",
 };
 
 // Joint positions in the rest pose; each node turns about its own.
-const float kPivots[NODE_COUNT][3] = {
+const float PIVOTS[NODE_COUNT][3] = {
     {0, 4.6f, 0.1f},        // body: the middle of the trunk
     {0, 6.7f, 0.1f},        // head: the neck
     {0, 9.0f, 0.2f},        // ears: the crown
@@ -245,7 +245,7 @@ const float kPivots[NODE_COUNT][3] = {
 
 // The body alone, then one chain run per limb listing a node and its parents
 // up to the body.
-const uint8_t kSkinList[] = {
+const uint8_t SKIN_LIST[] = {
     255,
     NODE_BODY,
     254,
@@ -353,7 +353,7 @@ void BuildBall(BakeMesh* mesh) {
 
 // ---- Animation ------------------------------------------------------------------------
 
-const int kMaxKeys = 100;
+const int MAX_KEYS = 100;
 
 // One key frame: whole degrees per node, about x, y and z in that order
 // (the file's rotationZ, rotationY, rotationX).
@@ -482,7 +482,7 @@ struct AnimationDef {
 };
 
 struct CharacterRig {
-  Pose keys[kMaxKeys];
+  Pose keys[MAX_KEYS];
   int keyCount;
   AnimationDef animations[10];
   int animationCount;
@@ -547,14 +547,14 @@ void BuildAnimationSource(const CharacterRig& rig, const BakeMesh& mesh, Animati
   source->nodes.resize(NODE_COUNT);
   for (int node = 0; node < NODE_COUNT; node++) {
     AnimationNodeSource& out = source->nodes[node];
-    out.name = kNodeNames[node];
-    for (int k = 0; k < 3; k++) out.pivot[k] = kPivots[node][k];
+    out.name = NODE_NAMES[node];
+    for (int k = 0; k < 3; k++) out.pivot[k] = PIVOTS[node][k];
     for (int v = 0; v < mesh.vertexCount; v++)
       if (mesh.tags[v] == node) out.vertices.push_back((uint16_t)v);
     for (int key = 0; key < rig.keyCount; key++)
       for (int axis = 0; axis < 3; axis++) out.angles.push_back(rig.keys[key].angle[node][axis]);
   }
-  source->skinList.assign(kSkinList, kSkinList + sizeof(kSkinList));
+  source->skinList.assign(SKIN_LIST, SKIN_LIST + sizeof(SKIN_LIST));
   for (int a = 0; a < rig.animationCount; a++) {
     const AnimationDef& def = rig.animations[a];
     AnimationEntrySource entry;
@@ -586,7 +586,7 @@ bool BakeCharacter(const std::string& out) {
   if (!MakeParentDirs(folder + "Dravo.ani") || !WriteAnimationFile(&animation, (folder + "Dravo.ani").c_str()))
     return false;
   std::vector<uint8_t> skin = PaintSkin();
-  if (!WritePng(folder + "Dravo.png", kSkinSize, kSkinSize, skin.data())) return false;
+  if (!WritePng(folder + "Dravo.png", SKIN_SIZE, SKIN_SIZE, skin.data())) return false;
   printf("  Dravo: %d vertices, %d triangles, %d nodes, %d key frames; ball: %d vertices\n", dravo.vertexCount,
          dravo.indexCount / 3, NODE_COUNT, rig.keyCount, ball.vertexCount);
   return true;

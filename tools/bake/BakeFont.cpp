@@ -9,7 +9,7 @@
 
 #include "Bake.h"
 
-const char* const kTitleFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const TITLE_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 bool LoadBakeFont(BakeFont* font, const char* path) {
   font->loaded = false;
@@ -91,22 +91,22 @@ std::vector<float> DilateCoverage(const std::vector<float>& coverage, int width,
 
 namespace {
 
-const int kFontSize = 256;
-const int kGlyphCount = 37;
+const int FONT_SIZE = 256;
+const int GLYPH_COUNT = 37;
 // 21/128 of 256 pixels: every cell is exactly 42 texels.
-const int kCell = kFontSize * 21 / 128;
+const int CELL = FONT_SIZE * 21 / 128;
 
 // The drawer stretches a cell over 12.8 x 9.6 screen units and advances 10
 // units a glyph, so a texel is 0.305 units across but 0.229 down: glyphs are
 // drawn 0.75 as wide as tall to look right, centred on the first 10 units
 // (the pen advance) so centred lines stay centred, and kept within 26 texels
 // so neighbours never touch.
-const float kWidthFactor = 0.75f;
-const float kInkCentreX = kCell * 10.0f / 12.8f * 0.5f;
-const float kMaxInkWidth = 26.0f;
-const float kCapPixels = 29.0f;
-const float kTopPadding = 4.0f;
-const float kOutlineRadius = 1.6f;
+const float WIDTH_FACTOR = 0.75f;
+const float INK_CENTRE_X = CELL * 10.0f / 12.8f * 0.5f;
+const float MAX_INK_WIDTH = 26.0f;
+const float CAP_PIXELS = 29.0f;
+const float TOP_PADDING = 4.0f;
+const float OUTLINE_RADIUS = 1.6f;
 
 // The codepoint drawn for glyph g: A-Z, 0-9, then the bracket used around values.
 int GlyphCodepoint(int glyph) {
@@ -118,38 +118,38 @@ int GlyphCodepoint(int glyph) {
 }  // namespace
 
 bool BakeFontTexture(const std::string& out, const BakeFont* font) {
-  std::vector<uint8_t> pixels((size_t)kFontSize * kFontSize * 4, 0);
-  float scaleY = GetCapScale(font, kCapPixels);
-  for (int glyph = 1; glyph <= kGlyphCount; glyph++) {
+  std::vector<uint8_t> pixels((size_t)FONT_SIZE * FONT_SIZE * 4, 0);
+  float scaleY = GetCapScale(font, CAP_PIXELS);
+  for (int glyph = 1; glyph <= GLYPH_COUNT; glyph++) {
     // Each glyph is drawn into a cell of its own, so a descender or the rim
     // never reaches a neighbouring cell; the cell keeps a clear border.
-    std::vector<float> coverage((size_t)kCell * kCell, 0.0f);
+    std::vector<float> coverage((size_t)CELL * CELL, 0.0f);
     int codepoint = GlyphCodepoint(glyph);
-    float scaleX = scaleY * kWidthFactor;
+    float scaleX = scaleY * WIDTH_FACTOR;
     int box[4];
     GetCodepointBox(font, codepoint, scaleX, scaleY, box);
     float inkWidth = (float)(box[2] - box[0]);
-    if (inkWidth > kMaxInkWidth) {
-      scaleX *= kMaxInkWidth / inkWidth;
+    if (inkWidth > MAX_INK_WIDTH) {
+      scaleX *= MAX_INK_WIDTH / inkWidth;
       GetCodepointBox(font, codepoint, scaleX, scaleY, box);
       inkWidth = (float)(box[2] - box[0]);
     }
-    float penX = kInkCentreX - inkWidth * 0.5f - box[0];
-    DrawCodepoint(font, codepoint, scaleX, scaleY, penX, kTopPadding + kCapPixels, coverage.data(), kCell, kCell);
-    std::vector<float> outline = DilateCoverage(coverage, kCell, kCell, kOutlineRadius);
+    float penX = INK_CENTRE_X - inkWidth * 0.5f - box[0];
+    DrawCodepoint(font, codepoint, scaleX, scaleY, penX, TOP_PADDING + CAP_PIXELS, coverage.data(), CELL, CELL);
+    std::vector<float> outline = DilateCoverage(coverage, CELL, CELL, OUTLINE_RADIUS);
 
     // White ink over a thin dark rim, so the text reads over the bright sky
     // of the title screen as well as over black; the text colours tint the white.
-    int left = (glyph - 1) % 6 * kCell, top = (glyph - 1) / 6 * kCell;
-    for (int y = 1; y < kCell - 1; y++) {
+    int left = (glyph - 1) % 6 * CELL, top = (glyph - 1) / 6 * CELL;
+    for (int y = 1; y < CELL - 1; y++) {
       // The seventh row starts inside the texture and runs past its bottom
       // edge: only the part that fits is kept.
-      if (top + y >= kFontSize) break;
-      for (int x = 1; x < kCell - 1; x++) {
-        size_t i = (size_t)y * kCell + x;
+      if (top + y >= FONT_SIZE) break;
+      for (int x = 1; x < CELL - 1; x++) {
+        size_t i = (size_t)y * CELL + x;
         float ink = coverage[i];
         float alpha = std::fmax(ink, 0.8f * outline[i]);
-        uint8_t* p = &pixels[((size_t)(top + y) * kFontSize + left + x) * 4];
+        uint8_t* p = &pixels[((size_t)(top + y) * FONT_SIZE + left + x) * 4];
         float white = alpha > 0 ? ink / alpha : 0;
         p[0] = p[1] = p[2] = (uint8_t)std::lround(white * 255);
         p[3] = (uint8_t)std::lround(alpha * 255);
@@ -159,5 +159,5 @@ bool BakeFontTexture(const std::string& out, const BakeFont* font) {
   // Glyph 0 (the blank) samples texture coordinate (0, 0); with repeat
   // wrapping and linear filtering that blends the four corner texels, which
   // the clear cell borders and the unused right-hand column keep empty.
-  return WritePng(out + "/Data/Title/MText.png", kFontSize, kFontSize, pixels.data());
+  return WritePng(out + "/Data/Title/MText.png", FONT_SIZE, FONT_SIZE, pixels.data());
 }

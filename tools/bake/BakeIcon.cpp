@@ -9,11 +9,11 @@
 
 namespace {
 
-const int kIconSize = 128;
-const int kSamples = 4;
-const float kCorner = 24.0f;  // radius of the tile's rounded corners
-const float kRingOuter = 44.0f;
-const float kRingInner = 27.0f;
+const int ICON_SIZE = 128;
+const int SAMPLES = 4;
+const float CORNER = 24.0f;  // radius of the tile's rounded corners
+const float RING_OUTER = 44.0f;
+const float RING_INNER = 27.0f;
 
 struct Rgba {
   float r, g, b, a;
@@ -21,23 +21,23 @@ struct Rgba {
 
 // Whether a point lies on the rounded tile.
 bool IsOnTile(float x, float y) {
-  float cx = std::fmin(std::fmax(x, kCorner), kIconSize - kCorner);
-  float cy = std::fmin(std::fmax(y, kCorner), kIconSize - kCorner);
+  float cx = std::fmin(std::fmax(x, CORNER), ICON_SIZE - CORNER);
+  float cy = std::fmin(std::fmax(y, CORNER), ICON_SIZE - CORNER);
   float dx = x - cx, dy = y - cy;
-  return dx * dx + dy * dy <= kCorner * kCorner;
+  return dx * dx + dy * dy <= CORNER * CORNER;
 }
 
 // One sample: sky-blue to deep-blue tile, the ring over it lit from the top left.
 Rgba PaintSample(float x, float y) {
   if (!IsOnTile(x, y)) return Rgba{0, 0, 0, 0};
-  float t = y / kIconSize;
+  float t = y / ICON_SIZE;
   Rgba colour{0.30f - 0.22f * t, 0.62f - 0.40f * t, 0.95f - 0.35f * t, 1.0f};
-  float dx = x - kIconSize * 0.5f, dy = y - kIconSize * 0.5f;
+  float dx = x - ICON_SIZE * 0.5f, dy = y - ICON_SIZE * 0.5f;
   float distance = std::sqrt(dx * dx + dy * dy);
-  if (distance >= kRingInner && distance <= kRingOuter) {
+  if (distance >= RING_INNER && distance <= RING_OUTER) {
     // Across the tube: 0 at its inner edge, 1 at its outer edge; the tube's
     // round section is brightest where it faces the light.
-    float across = (distance - kRingInner) / (kRingOuter - kRingInner);
+    float across = (distance - RING_INNER) / (RING_OUTER - RING_INNER);
     float bulge = std::sin(across * 3.14159265f);
     float facing = distance > 0 ? (-dx - dy) / (distance * 1.41421356f) : 0.0f;
     float light = 0.55f + 0.35f * bulge + 0.25f * facing * (across - 0.5f) * 2.0f;
@@ -52,22 +52,22 @@ Rgba PaintSample(float x, float y) {
 }  // namespace
 
 bool BakeIcon(const std::string& out) {
-  Picture icon = MakePicture(kIconSize, kIconSize);
-  for (int y = 0; y < kIconSize; y++) {
-    for (int x = 0; x < kIconSize; x++) {
+  Picture icon = MakePicture(ICON_SIZE, ICON_SIZE);
+  for (int y = 0; y < ICON_SIZE; y++) {
+    for (int x = 0; x < ICON_SIZE; x++) {
       // Colours are averaged weighted by coverage, so the tile's edge fades
       // out without darkening.
       float r = 0, g = 0, b = 0, a = 0;
-      for (int sy = 0; sy < kSamples; sy++) {
-        for (int sx = 0; sx < kSamples; sx++) {
-          Rgba s = PaintSample(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+      for (int sy = 0; sy < SAMPLES; sy++) {
+        for (int sx = 0; sx < SAMPLES; sx++) {
+          Rgba s = PaintSample(x + (sx + 0.5f) / SAMPLES, y + (sy + 0.5f) / SAMPLES);
           r += s.r * s.a;
           g += s.g * s.a;
           b += s.b * s.a;
           a += s.a;
         }
       }
-      if (a > 0) SetPixel(&icon, x, y, r / a, g / a, b / a, a / (kSamples * kSamples));
+      if (a > 0) SetPixel(&icon, x, y, r / a, g / a, b / a, a / (SAMPLES * SAMPLES));
     }
   }
   return WritePng(out + "/Data/Icon.png", icon.width, icon.height, icon.rgba.data());

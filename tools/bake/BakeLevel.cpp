@@ -45,13 +45,13 @@
 
 namespace {
 
-const int kCells = 48;           // cells along x and along z
-const float kCellSize = 50.0f;   // fixed by the game's grid
-const float kOrigin = -1200.0f;  // low corner of the grid in x and z
-const int kSubdivisions = 5;     // heightfield quads per cell side
-const float kStep = kCellSize / kSubdivisions;
-const int kSamples = kCells * kSubdivisions + 1;
-const float kHalfExtent = -kOrigin;
+const int CELLS = 48;           // cells along x and along z
+const float CELL_SIZE = 50.0f;  // fixed by the game's grid
+const float ORIGIN = -1200.0f;  // low corner of the grid in x and z
+const int SUBDIVISIONS = 5;     // heightfield quads per cell side
+const float STEP = CELL_SIZE / SUBDIVISIONS;
+const int SAMPLES = CELLS * SUBDIVISIONS + 1;
+const float HALF_EXTENT = -ORIGIN;
 
 // Layers, one per level texture, in the slot order of Lev01..Lev06.
 enum Layer { LAYER_GRASS, LAYER_CHECKER, LAYER_ROCK, LAYER_DIRT, LAYER_SAND, LAYER_STONE, LAYER_COUNT };
@@ -76,36 +76,36 @@ float RectDistance(const Rect& r, float x, float z) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-const Rect kPlaza = {-150, 150, -150, 150};
-const Rect kFlatStart = {-200, 200, -200, 200};
-const Rect kStraight = {-30, 30, 150, 980};
-const Rect kEastPath = {150, 250, -30, 30};
-const Rect kWestPath = {-450, -150, -25, 25};
-const Rect kSouthPath = {-25, 25, -250, -150};
-const Rect kMesa = {450, 800, -250, 150};
-const Rect kMesaRamp = {250, 450, -30, 30};
-const Rect kTier = {650, 800, -250, -100};
-const Rect kTierRamp = {690, 760, -100, -30};
-const Rect kRidge = {220, 700, 750, 900};
-const Rect kRidgeRamp = {70, 220, 770, 880};
-const Rect kSands = {-450, 450, -1000, -250};
-const Rect kMoguls = {-950, -550, -950, -450};
-const float kDomeX = 850, kDomeZ = 450, kDomeRadius = 180, kDomeHeight = 80;
-const float kBasinX = 720, kBasinZ = -700, kBasinRadius = 220, kBasinDepth = 40;
+const Rect PLAZA = {-150, 150, -150, 150};
+const Rect FLAT_START = {-200, 200, -200, 200};
+const Rect STRAIGHT = {-30, 30, 150, 980};
+const Rect EAST_PATH = {150, 250, -30, 30};
+const Rect WEST_PATH = {-450, -150, -25, 25};
+const Rect SOUTH_PATH = {-25, 25, -250, -150};
+const Rect MESA = {450, 800, -250, 150};
+const Rect MESA_RAMP = {250, 450, -30, 30};
+const Rect TIER = {650, 800, -250, -100};
+const Rect TIER_RAMP = {690, 760, -100, -30};
+const Rect RIDGE = {220, 700, 750, 900};
+const Rect RIDGE_RAMP = {70, 220, 770, 880};
+const Rect SANDS = {-450, 450, -1000, -250};
+const Rect MOGULS = {-950, -550, -950, -450};
+const float DOME_X = 850, DOME_Z = 450, DOME_RADIUS = 180, DOME_HEIGHT = 80;
+const float BASIN_X = 720, BASIN_Z = -700, BASIN_RADIUS = 220, BASIN_DEPTH = 40;
 
 // The slope lanes: each climbs north from its foot to the ridge's edge at z = 750.
 struct Lane {
   float x0, x1, length;
 };
-const Lane kLanes[] = {{250, 310, 340}, {350, 410, 170}, {450, 510, 100}, {550, 610, 70}};
-const float kLaneTop = 750.0f;
-const float kRaised = 60.0f;
+const Lane LANES[] = {{250, 310, 340}, {350, 410, 170}, {450, 510, 100}, {550, 610, 70}};
+const float LANE_TOP = 750.0f;
+const float RAISED = 60.0f;
 
 bool InLane(float x, float z, float* height) {
-  for (const Lane& lane : kLanes) {
-    float foot = kLaneTop - lane.length;
-    if (x >= lane.x0 && x <= lane.x1 && z >= foot && z <= kLaneTop) {
-      *height = kRaised * (z - foot) / lane.length;
+  for (const Lane& lane : LANES) {
+    float foot = LANE_TOP - lane.length;
+    if (x >= lane.x0 && x <= lane.x1 && z >= foot && z <= LANE_TOP) {
+      *height = RAISED * (z - foot) / lane.length;
       return true;
     }
   }
@@ -116,33 +116,33 @@ bool InLane(float x, float z, float* height) {
 // gentle swells elsewhere, rolling hills in the west, dunes in the south,
 // and the rim.
 float GroundHeight(float x, float z) {
-  float away = SmoothStep(0.0f, 120.0f, RectDistance(kFlatStart, x, z));
-  const Rect* flats[] = {&kStraight, &kEastPath, &kMesaRamp};
+  float away = SmoothStep(0.0f, 120.0f, RectDistance(FLAT_START, x, z));
+  const Rect* flats[] = {&STRAIGHT, &EAST_PATH, &MESA_RAMP};
   for (const Rect* flat : flats) away *= SmoothStep(10.0f, 60.0f, RectDistance(*flat, x, z));
 
   float swell = 5.0f * std::sin(x / 95.0f + 1.3f) * std::cos(z / 120.0f) + 3.0f * std::sin((x - z) / 160.0f);
   float hillWeight = SmoothStep(-300.0f, -420.0f, x) * SmoothStep(-300.0f, -150.0f, z);
-  const float kTwoPi = 6.2831853f;
-  float hills = 14.0f * (std::sin(kTwoPi * x / 240.0f) * std::sin(kTwoPi * z / 200.0f) + 1.0f);
+  const float TWO_PI = 6.2831853f;
+  float hills = 14.0f * (std::sin(TWO_PI * x / 240.0f) * std::sin(TWO_PI * z / 200.0f) + 1.0f);
   float duneWeight = SmoothStep(-250.0f, -330.0f, z);
   float dunes = 3.0f * std::sin(x / 40.0f + z / 90.0f) + 2.0f * std::cos(z / 55.0f);
   float moguls = 0.0f;
-  if (InRect(kMoguls, x, z)) {
+  if (InRect(MOGULS, x, z)) {
     float fade = SmoothStep(
-        0.0f, 60.0f, std::fmin(std::fmin(x - kMoguls.x0, kMoguls.x1 - x), std::fmin(z - kMoguls.z0, kMoguls.z1 - z)));
-    moguls = fade * 6.0f * (std::sin(kTwoPi * x / 60.0f) * std::sin(kTwoPi * z / 60.0f) + 1.0f);
+        0.0f, 60.0f, std::fmin(std::fmin(x - MOGULS.x0, MOGULS.x1 - x), std::fmin(z - MOGULS.z0, MOGULS.z1 - z)));
+    moguls = fade * 6.0f * (std::sin(TWO_PI * x / 60.0f) * std::sin(TWO_PI * z / 60.0f) + 1.0f);
   }
   float height =
       away * (swell * (1.0f - hillWeight) * (1.0f - duneWeight) + hills * hillWeight + dunes * duneWeight + moguls);
 
   // A round hill and a round basin, both raised-cosine profiles.
-  const float kPi = 3.14159265f;
-  float hill = std::hypot(x - kDomeX, z - kDomeZ);
-  if (hill < kDomeRadius) height += kDomeHeight * 0.5f * (1.0f + std::cos(kPi * hill / kDomeRadius));
-  float basin = std::hypot(x - kBasinX, z - kBasinZ);
-  if (basin < kBasinRadius) height -= kBasinDepth * 0.5f * (1.0f + std::cos(kPi * basin / kBasinRadius));
+  const float PI = 3.14159265f;
+  float hill = std::hypot(x - DOME_X, z - DOME_Z);
+  if (hill < DOME_RADIUS) height += DOME_HEIGHT * 0.5f * (1.0f + std::cos(PI * hill / DOME_RADIUS));
+  float basin = std::hypot(x - BASIN_X, z - BASIN_Z);
+  if (basin < BASIN_RADIUS) height -= BASIN_DEPTH * 0.5f * (1.0f + std::cos(PI * basin / BASIN_RADIUS));
 
-  float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
+  float edge = std::fmin(HALF_EXTENT - std::fabs(x), HALF_EXTENT - std::fabs(z));
   if (edge < 220.0f) {
     float t = (220.0f - edge) / 220.0f;
     height += 150.0f * t * t * (1.0f + 0.12f * std::sin(x / 97.0f) * std::cos(z / 83.0f));
@@ -154,30 +154,30 @@ float GroundHeight(float x, float z) {
 float LevelHeight(float x, float z) {
   float lane;
   if (InLane(x, z, &lane)) return lane;
-  if (InRect(kTier, x, z)) return 100.0f;
-  if (InRect(kTierRamp, x, z)) return kRaised + 40.0f * (kTierRamp.z1 - z) / (kTierRamp.z1 - kTierRamp.z0);
-  if (InRect(kMesa, x, z)) return kRaised;
-  if (InRect(kMesaRamp, x, z)) return kRaised * (x - kMesaRamp.x0) / (kMesaRamp.x1 - kMesaRamp.x0);
-  if (InRect(kRidge, x, z)) return kRaised;
-  if (InRect(kRidgeRamp, x, z)) return kRaised * (x - kRidgeRamp.x0) / (kRidgeRamp.x1 - kRidgeRamp.x0);
+  if (InRect(TIER, x, z)) return 100.0f;
+  if (InRect(TIER_RAMP, x, z)) return RAISED + 40.0f * (TIER_RAMP.z1 - z) / (TIER_RAMP.z1 - TIER_RAMP.z0);
+  if (InRect(MESA, x, z)) return RAISED;
+  if (InRect(MESA_RAMP, x, z)) return RAISED * (x - MESA_RAMP.x0) / (MESA_RAMP.x1 - MESA_RAMP.x0);
+  if (InRect(RIDGE, x, z)) return RAISED;
+  if (InRect(RIDGE_RAMP, x, z)) return RAISED * (x - RIDGE_RAMP.x0) / (RIDGE_RAMP.x1 - RIDGE_RAMP.x0);
   return GroundHeight(x, z);
 }
 
 // The texture of a ground quad from its centre and its steepness.
 Layer GroundLayer(float x, float z, float height, float upness) {
   float lane;
-  if (InLane(x, z, &lane) || InRect(kMesaRamp, x, z) || InRect(kTierRamp, x, z) || InRect(kTier, x, z))
+  if (InLane(x, z, &lane) || InRect(MESA_RAMP, x, z) || InRect(TIER_RAMP, x, z) || InRect(TIER, x, z))
     return LAYER_STONE;
   if (upness < 0.82f) return LAYER_ROCK;  // steeper than about 35 degrees
-  if (InRect(kPlaza, x, z)) return LAYER_CHECKER;
-  const Rect* paths[] = {&kStraight, &kEastPath, &kWestPath, &kSouthPath};
+  if (InRect(PLAZA, x, z)) return LAYER_CHECKER;
+  const Rect* paths[] = {&STRAIGHT, &EAST_PATH, &WEST_PATH, &SOUTH_PATH};
   for (const Rect* path : paths)
     if (InRect(*path, x, z)) return LAYER_DIRT;
   // The sands' edge wanders, so it does not read as a ruled line.
   float wobble = 18.0f * std::sin(x / 45.0f) + 12.0f * std::cos(z / 37.0f);
-  Rect sands = {kSands.x0 - wobble, kSands.x1 + wobble, kSands.z0, kSands.z1 + wobble};
+  Rect sands = {SANDS.x0 - wobble, SANDS.x1 + wobble, SANDS.z0, SANDS.z1 + wobble};
   if (InRect(sands, x, z) && height < 20.0f) return LAYER_SAND;
-  float edge = std::fmin(kHalfExtent - std::fabs(x), kHalfExtent - std::fabs(z));
+  float edge = std::fmin(HALF_EXTENT - std::fabs(x), HALF_EXTENT - std::fabs(z));
   if (edge < 200.0f && height > 30.0f) return LAYER_ROCK;  // the rim turns to bare rock as it climbs
   return LAYER_GRASS;
 }
@@ -187,8 +187,8 @@ struct Platform {
   Rect area;
   float top;
 };
-const float kPlatformDepth = 6.0f;
-const Platform kPlatforms[] = {
+const float PLATFORM_DEPTH = 6.0f;
+const Platform PLATFORMS[] = {
     {{-25, 25, -390, -340}, 22},  {{35, 85, -470, -420}, 45},   {{-25, 25, -550, -500}, 70},
     {{-85, -35, -630, -580}, 95}, {{-50, 50, -780, -680}, 120}, {{150, 350, -600, -560}, 30},
     {{-120, -40, 110, 170}, 110},
@@ -229,8 +229,8 @@ uint16_t AddSharedVertex(LevelBuild* level, int row, int column, int layer, cons
 // lie within the triangle's cell.
 void AddLevelTriangle(LevelBuild* level, int layer, Vec3 inside, const VertexNormal& a, const VertexNormal& b,
                       const VertexNormal& c) {
-  int column = (int)std::floor((inside.x - level->origin) / kCellSize);
-  int row = (int)std::floor((inside.z - level->origin) / kCellSize);
+  int column = (int)std::floor((inside.x - level->origin) / CELL_SIZE);
+  int row = (int)std::floor((inside.z - level->origin) / CELL_SIZE);
   uint16_t ia = AddSharedVertex(level, row, column, layer, a);
   uint16_t ib = AddSharedVertex(level, row, column, layer, b);
   uint16_t ic = AddSharedVertex(level, row, column, layer, c);
@@ -241,45 +241,45 @@ void AddLevelTriangle(LevelBuild* level, int layer, Vec3 inside, const VertexNor
 // take theirs from the height and the horizontal axis they run along.
 void PlanarUv(Vec3 p, Vec3 faceNormal, float* u, float* v) {
   if (std::fabs(faceNormal.y) >= 0.5f) {
-    *u = p.x / kCellSize;
-    *v = p.z / kCellSize;
+    *u = p.x / CELL_SIZE;
+    *v = p.z / CELL_SIZE;
   } else if (std::fabs(faceNormal.x) > std::fabs(faceNormal.z)) {
-    *u = p.z / kCellSize;
-    *v = -p.y / kCellSize;
+    *u = p.z / CELL_SIZE;
+    *v = -p.y / CELL_SIZE;
   } else {
-    *u = p.x / kCellSize;
-    *v = -p.y / kCellSize;
+    *u = p.x / CELL_SIZE;
+    *v = -p.y / CELL_SIZE;
   }
 }
 
 void BuildGround(LevelBuild* level) {
-  std::vector<float> heights((size_t)kSamples * kSamples);
-  auto sampleX = [](int i) { return kOrigin + kStep * (float)i; };
-  for (int j = 0; j < kSamples; j++)
-    for (int i = 0; i < kSamples; i++) heights[(size_t)j * kSamples + i] = LevelHeight(sampleX(i), sampleX(j));
-  auto point = [&](int i, int j) { return Vec3{sampleX(i), heights[(size_t)j * kSamples + i], sampleX(j)}; };
+  std::vector<float> heights((size_t)SAMPLES * SAMPLES);
+  auto sampleX = [](int i) { return ORIGIN + STEP * (float)i; };
+  for (int j = 0; j < SAMPLES; j++)
+    for (int i = 0; i < SAMPLES; i++) heights[(size_t)j * SAMPLES + i] = LevelHeight(sampleX(i), sampleX(j));
+  auto point = [&](int i, int j) { return Vec3{sampleX(i), heights[(size_t)j * SAMPLES + i], sampleX(j)}; };
 
   // Each quad (i, j) is split along its (i, j)-(i+1, j+1) diagonal into two
   // triangles, both clockwise from above: (00, 01, 11) and (00, 11, 10).
-  const int kQuads = kSamples - 1;
+  const int QUADS = SAMPLES - 1;
   auto corners = [&](int i, int j, int t, Vec3 out[3], int ci[3], int cj[3]) {
-    static const int kOffsets[2][3][2] = {{{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 1}, {1, 0}}};
+    static const int OFFSETS[2][3][2] = {{{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 1}, {1, 0}}};
     for (int k = 0; k < 3; k++) {
-      ci[k] = i + kOffsets[t][k][0];
-      cj[k] = j + kOffsets[t][k][1];
+      ci[k] = i + OFFSETS[t][k][0];
+      cj[k] = j + OFFSETS[t][k][1];
       out[k] = point(ci[k], cj[k]);
     }
   };
-  std::vector<Vec3> faceNormals((size_t)kQuads * kQuads * 2);
-  std::vector<float> faceAreas((size_t)kQuads * kQuads * 2);
-  for (int j = 0; j < kQuads; j++) {
-    for (int i = 0; i < kQuads; i++) {
+  std::vector<Vec3> faceNormals((size_t)QUADS * QUADS * 2);
+  std::vector<float> faceAreas((size_t)QUADS * QUADS * 2);
+  for (int j = 0; j < QUADS; j++) {
+    for (int i = 0; i < QUADS; i++) {
       for (int t = 0; t < 2; t++) {
         Vec3 p[3];
         int ci[3], cj[3];
         corners(i, j, t, p, ci, cj);
         Vec3 cross = CrossVec(SubVec(p[1], p[0]), SubVec(p[2], p[0]));
-        size_t f = ((size_t)j * kQuads + i) * 2 + t;
+        size_t f = ((size_t)j * QUADS + i) * 2 + t;
         faceNormals[f] = NormaliseVec(cross);
         faceAreas[f] = std::sqrt(DotVec(cross, cross));
       }
@@ -288,20 +288,20 @@ void BuildGround(LevelBuild* level) {
 
   // A vertex normal averages the faces round the corner that bend less than
   // 30 degrees from this face, so hills shade smoothly and cliffs keep edges.
-  const float kCrease = 0.866f;
+  const float CREASE = 0.866f;
   auto vertexNormal = [&](int vi, int vj, Vec3 own) {
     Vec3 sum = {0, 0, 0};
     for (int j = vj - 1; j <= vj; j++) {
       for (int i = vi - 1; i <= vi; i++) {
-        if (i < 0 || j < 0 || i >= kQuads || j >= kQuads) continue;
+        if (i < 0 || j < 0 || i >= QUADS || j >= QUADS) continue;
         for (int t = 0; t < 2; t++) {
           Vec3 p[3];
           int ci[3], cj[3];
           corners(i, j, t, p, ci, cj);
           bool touches = false;
           for (int k = 0; k < 3; k++) touches |= ci[k] == vi && cj[k] == vj;
-          size_t f = ((size_t)j * kQuads + i) * 2 + t;
-          if (touches && DotVec(faceNormals[f], own) >= kCrease)
+          size_t f = ((size_t)j * QUADS + i) * 2 + t;
+          if (touches && DotVec(faceNormals[f], own) >= CREASE)
             sum = AddVec(sum, ScaleVec(faceNormals[f], faceAreas[f]));
         }
       }
@@ -309,10 +309,10 @@ void BuildGround(LevelBuild* level) {
     return NormaliseVec(sum);
   };
 
-  for (int j = 0; j < kQuads; j++) {
-    for (int i = 0; i < kQuads; i++) {
-      Vec3 centre = {sampleX(i) + kStep * 0.5f, 0.0f, sampleX(j) + kStep * 0.5f};
-      size_t f0 = ((size_t)j * kQuads + i) * 2;
+  for (int j = 0; j < QUADS; j++) {
+    for (int i = 0; i < QUADS; i++) {
+      Vec3 centre = {sampleX(i) + STEP * 0.5f, 0.0f, sampleX(j) + STEP * 0.5f};
+      size_t f0 = ((size_t)j * QUADS + i) * 2;
       float upness = std::fmin(faceNormals[f0].y, faceNormals[f0 + 1].y);
       float height = 0.25f * (point(i, j).y + point(i + 1, j).y + point(i, j + 1).y + point(i + 1, j + 1).y);
       int layer = GroundLayer(centre.x, centre.z, height, upness);
@@ -343,8 +343,8 @@ void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int ax
   std::vector<float> cutsU = {0.0f}, cutsV = {0.0f};
   auto addCuts = [&](std::vector<float>* cuts, int axis, float start, float span) {
     if (axis != 1) {
-      float first = std::floor((start - level->origin) / kCellSize) * kCellSize + level->origin + kCellSize;
-      for (float border = first; border < start + span - 1e-3f; border += kCellSize)
+      float first = std::floor((start - level->origin) / CELL_SIZE) * CELL_SIZE + level->origin + CELL_SIZE;
+      for (float border = first; border < start + span - 1e-3f; border += CELL_SIZE)
         if (border > start + 1e-3f) cuts->push_back(border - start);
     }
     cuts->push_back(span);
@@ -387,19 +387,19 @@ void AddFlatPiece(LevelBuild* level, Vec3 corner, int axisU, float spanU, int ax
 void AddPlatformBox(LevelBuild* level, const Platform& p) {
   {
     const Rect& r = p.area;
-    float bottom = p.top - kPlatformDepth;
+    float bottom = p.top - PLATFORM_DEPTH;
     float w = r.x1 - r.x0, d = r.z1 - r.z0;
     AddFlatPiece(level, {r.x0, p.top, r.z0}, 0, w, 2, d, {0, 1, 0}, {0, -1, 0});
     AddFlatPiece(level, {r.x0, bottom, r.z0}, 0, w, 2, d, {0, -1, 0}, {0, 1, 0});
-    AddFlatPiece(level, {r.x0, bottom, r.z0}, 0, w, 1, kPlatformDepth, {0, 0, -1}, {0, 0, 1});
-    AddFlatPiece(level, {r.x0, bottom, r.z1}, 0, w, 1, kPlatformDepth, {0, 0, 1}, {0, 0, -1});
-    AddFlatPiece(level, {r.x0, bottom, r.z0}, 2, d, 1, kPlatformDepth, {-1, 0, 0}, {1, 0, 0});
-    AddFlatPiece(level, {r.x1, bottom, r.z0}, 2, d, 1, kPlatformDepth, {1, 0, 0}, {-1, 0, 0});
+    AddFlatPiece(level, {r.x0, bottom, r.z0}, 0, w, 1, PLATFORM_DEPTH, {0, 0, -1}, {0, 0, 1});
+    AddFlatPiece(level, {r.x0, bottom, r.z1}, 0, w, 1, PLATFORM_DEPTH, {0, 0, 1}, {0, 0, -1});
+    AddFlatPiece(level, {r.x0, bottom, r.z0}, 2, d, 1, PLATFORM_DEPTH, {-1, 0, 0}, {1, 0, 0});
+    AddFlatPiece(level, {r.x1, bottom, r.z0}, 2, d, 1, PLATFORM_DEPTH, {1, 0, 0}, {-1, 0, 0});
   }
 }
 
 void BuildPlatforms(LevelBuild* level) {
-  for (const Platform& p : kPlatforms) AddPlatformBox(level, p);
+  for (const Platform& p : PLATFORMS) AddPlatformBox(level, p);
 }
 
 // Hands the blocks to the level writer: header, layer textures, then one
@@ -428,16 +428,16 @@ bool WritePicture(const std::string& path, const Picture& picture) {
 
 // ---- Acts 2 and 3: flat ground with courses of their own ----
 
-// Flat ground at height 0 over the whole grid, in quads of kStep like act 1's
+// Flat ground at height 0 over the whole grid, in quads of STEP like act 1's
 // heightfield (so the distance fade is as smooth); layerAt picks each quad's texture.
 void BuildFlatGround(LevelBuild* level, int (*layerAt)(float x, float z)) {
-  const int quads = level->cells * kSubdivisions;
+  const int quads = level->cells * SUBDIVISIONS;
   const Vec3 up = {0, 1, 0};
   for (int j = 0; j < quads; j++) {
     for (int i = 0; i < quads; i++) {
-      float x0 = level->origin + kStep * (float)i, z0 = level->origin + kStep * (float)j;
-      float x1 = x0 + kStep, z1 = z0 + kStep;
-      Vec3 centre = {x0 + kStep * 0.5f, 0, z0 + kStep * 0.5f};
+      float x0 = level->origin + STEP * (float)i, z0 = level->origin + STEP * (float)j;
+      float x1 = x0 + STEP, z1 = z0 + STEP;
+      Vec3 centre = {x0 + STEP * 0.5f, 0, z0 + STEP * 0.5f};
       Vec3 p[4] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
       VertexNormal v[4];
       for (int k = 0; k < 4; k++) {
@@ -455,11 +455,11 @@ void BuildFlatGround(LevelBuild* level, int (*layerAt)(float x, float z)) {
 
 // Act 2: a trail of rings winding north from the start over dirt, then a
 // course of springs that throw the player from one platform to the next.
-const int kTrailCells = 20;
-const float kTrailOrigin = -500.0f;
-const float kTrailStartZ = -460.0f;
+const int TRAIL_CELLS = 20;
+const float TRAIL_ORIGIN = -500.0f;
+const float TRAIL_START_Z = -460.0f;
 
-float TrailX(float z) { return 60.0f * std::sin((z - kTrailStartZ) / 80.0f); }
+float TrailX(float z) { return 60.0f * std::sin((z - TRAIL_START_Z) / 80.0f); }
 
 int TrailLayer(float x, float z) {
   if (std::fabs(x) < 60 && z < -400) return LAYER_CHECKER;
@@ -468,7 +468,7 @@ int TrailLayer(float x, float z) {
   return LAYER_GRASS;
 }
 
-const Platform kSpringPlatforms[] = {
+const Platform SPRING_PLATFORMS[] = {
     {{-40, 40, 200, 260}, 40},
     {{-40, 40, 290, 350}, 90},
     {{-80, 80, 380, 460}, 150},
@@ -476,12 +476,12 @@ const Platform kSpringPlatforms[] = {
 
 // Act 3: a spiral of floating stone steps, each 10 above the last, round a
 // point north of the start, ending at a summit platform above the middle.
-const int kTowerCells = 12;
-const float kTowerOrigin = -300.0f;
-const float kTowerX = 0, kTowerZ = 60, kTowerRadius = 70;
-const int kTowerSteps = 24;
-const float kStepRise = 10.0f, kFirstStep = 8.0f, kStepHalf = 12.0f;
-const Platform kSummit = {{-20, 20, 40, 80}, kFirstStep + kStepRise* kTowerSteps + 2};
+const int TOWER_CELLS = 12;
+const float TOWER_ORIGIN = -300.0f;
+const float TOWER_X = 0, TOWER_Z = 60, TOWER_RADIUS = 70;
+const int TOWER_STEPS = 24;
+const float STEP_RISE = 10.0f, FIRST_STEP = 8.0f, STEP_HALF = 12.0f;
+const Platform SUMMIT = {{-20, 20, 40, 80}, FIRST_STEP + STEP_RISE* TOWER_STEPS + 2};
 
 int TowerLayer(float x, float z) {
   if (std::fabs(x) < 50 && z > -200 && z < -100) return LAYER_CHECKER;
@@ -491,8 +491,8 @@ int TowerLayer(float x, float z) {
 Platform TowerStep(int i) {
   // A twelfth of a turn a step, starting on the side that faces the start.
   float a = 0.5235988f * (float)i;
-  float x = kTowerX + kTowerRadius * std::sin(a), z = kTowerZ - kTowerRadius * std::cos(a);
-  return {{x - kStepHalf, x + kStepHalf, z - kStepHalf, z + kStepHalf}, kFirstStep + kStepRise * (float)i};
+  float x = TOWER_X + TOWER_RADIUS * std::sin(a), z = TOWER_Z - TOWER_RADIUS * std::cos(a);
+  return {{x - STEP_HALF, x + STEP_HALF, z - STEP_HALF, z + STEP_HALF}, FIRST_STEP + STEP_RISE * (float)i};
 }
 
 void AddLayoutObject(LevelLayout* layout, uint8_t kind, float x, float y, float z) {
@@ -509,13 +509,13 @@ void StartLayout(LevelLayout* layout, float x, float y, float z) {
 
 bool BakeTrailAct(const std::string& zone) {
   LevelBuild level;
-  StartLevel(&level, kTrailCells, kTrailOrigin);
+  StartLevel(&level, TRAIL_CELLS, TRAIL_ORIGIN);
   BuildFlatGround(&level, TrailLayer);
-  for (const Platform& p : kSpringPlatforms) AddPlatformBox(&level, p);
+  for (const Platform& p : SPRING_PLATFORMS) AddPlatformBox(&level, p);
   if (!WriteLevel(zone + "Act2.lmf", &level)) return false;
 
   LevelLayout* layout = new LevelLayout();
-  StartLayout(layout, 0, 0, kTrailStartZ);
+  StartLayout(layout, 0, 0, TRAIL_START_Z);
   for (float z = -420; z <= 100; z += 16) AddLayoutObject(layout, OBJECT_RING, TrailX(z), 5, z);
   // Springs on the sands with a column of rings above each.
   for (float z = -200; z <= 0; z += 100) {
@@ -524,9 +524,9 @@ bool BakeTrailAct(const std::string& zone) {
   }
   // The course: a spring before each platform throws the player up to it.
   AddLayoutObject(layout, OBJECT_SPRING, 0, 1.5f, 170);
-  AddLayoutObject(layout, OBJECT_SPRING, 0, kSpringPlatforms[0].top + 1.5f, 250);
-  AddLayoutObject(layout, OBJECT_SPRING, 0, kSpringPlatforms[1].top + 1.5f, 340);
-  for (const Platform& p : kSpringPlatforms)
+  AddLayoutObject(layout, OBJECT_SPRING, 0, SPRING_PLATFORMS[0].top + 1.5f, 250);
+  AddLayoutObject(layout, OBJECT_SPRING, 0, SPRING_PLATFORMS[1].top + 1.5f, 340);
+  for (const Platform& p : SPRING_PLATFORMS)
     for (float x = -20; x <= 20; x += 20) AddLayoutObject(layout, OBJECT_RING, x, p.top + 6, p.area.z0 + 15);
   bool written = WriteLevelLayoutFile(layout, (zone + "Act2.ini").c_str());
   delete layout;
@@ -535,21 +535,21 @@ bool BakeTrailAct(const std::string& zone) {
 
 bool BakeTowerAct(const std::string& zone) {
   LevelBuild level;
-  StartLevel(&level, kTowerCells, kTowerOrigin);
+  StartLevel(&level, TOWER_CELLS, TOWER_ORIGIN);
   BuildFlatGround(&level, TowerLayer);
-  for (int i = 0; i < kTowerSteps; i++) AddPlatformBox(&level, TowerStep(i));
-  AddPlatformBox(&level, kSummit);
+  for (int i = 0; i < TOWER_STEPS; i++) AddPlatformBox(&level, TowerStep(i));
+  AddPlatformBox(&level, SUMMIT);
   if (!WriteLevel(zone + "Act3.lmf", &level)) return false;
 
   LevelLayout* layout = new LevelLayout();
   StartLayout(layout, 0, 0, -150);
-  for (int i = 0; i < kTowerSteps; i++) {
+  for (int i = 0; i < TOWER_STEPS; i++) {
     Platform step = TowerStep(i);
     AddLayoutObject(layout, OBJECT_RING, 0.5f * (step.area.x0 + step.area.x1), step.top + 6,
                     0.5f * (step.area.z0 + step.area.z1));
   }
   // A spring on the summit throws the player high over the whole tower.
-  AddLayoutObject(layout, OBJECT_SPRING, kTowerX, kSummit.top + 1.5f, kTowerZ);
+  AddLayoutObject(layout, OBJECT_SPRING, TOWER_X, SUMMIT.top + 1.5f, TOWER_Z);
   // A ring trail from the start to the first step.
   for (float z = -120; z <= -30; z += 15) AddLayoutObject(layout, OBJECT_RING, 0, 5, z);
   bool written = WriteLevelLayoutFile(layout, (zone + "Act3.ini").c_str());
@@ -571,7 +571,7 @@ bool BakeStartLayout(const std::string& zone) {
 bool BakeLevel(const std::string& out) {
   std::string zone = out + "/Data/Levels/TestZone/";
   LevelBuild level;
-  StartLevel(&level, kCells, kOrigin);
+  StartLevel(&level, CELLS, ORIGIN);
   BuildGround(&level);
   BuildPlatforms(&level);
   if (!WriteLevel(zone + "Act1.lmf", &level)) return false;

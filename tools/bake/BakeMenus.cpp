@@ -20,7 +20,7 @@ struct ZoneLine {
 // zone's three acts, then each again under what it offers, named with its act
 // so that nobody takes a line for a zone of its own. The list is drawn
 // right-aligned at x 200 with letters 10 wide: 20 letters at the most.
-const ZoneLine kZones[] = {
+const ZoneLine ZONES[] = {
     {"SELECT ZONE", "", "", false},
     {"TEST ZONE", "", "", true},
     {"ACT 1 TEST LEVEL", "TestZone", "1", false},
@@ -38,16 +38,16 @@ const ZoneLine kZones[] = {
     {"ACT 3 SUMMIT", "TestZone", "3", false},
 };
 
-const char* const kCharacters[] = {"SELECT CHARACTER", "DRAVO"};
+const char* const CHARACTERS[] = {"SELECT CHARACTER", "DRAVO"};
 
 }  // namespace
 
 bool BakeMenus(const std::string& out) {
   std::string characters;
-  for (const char* text : kCharacters) characters += std::string(text) + "^\r\n";
+  for (const char* text : CHARACTERS) characters += std::string(text) + "^\r\n";
   std::string zones;
-  for (size_t i = 0; i < sizeof(kZones) / sizeof(kZones[0]); i++) {
-    const ZoneLine& zone = kZones[i];
+  for (size_t i = 0; i < sizeof(ZONES) / sizeof(ZONES[0]); i++) {
+    const ZoneLine& zone = ZONES[i];
     zones += std::string(zone.text) + "^";
     // The title line has no row in the level-directory table: text only.
     if (i > 0) zones += std::string(zone.directory) + "^" + zone.act + "^" + (zone.heading ? "1" : "0") + "^";

@@ -8,7 +8,7 @@
 #include <stb_truetype.h>
 
 // The only outside input of the bake: a system font from fonts-dejavu-core.
-extern const char* const kTitleFontPath;
+extern const char* const TITLE_FONT_PATH;
 
 // A loaded TrueType font; empty (loaded false) when the file is missing or unreadable.
 struct BakeFont {

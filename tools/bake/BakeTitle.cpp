@@ -18,12 +18,12 @@
 
 namespace {
 
-const int kLogoWidth = 512;
-const int kLogoHeight = 128;
-const float kPlateHalfWidth = 11.0f;
-const float kPlateBottom = 1.75f;
-const float kPlateTop = 7.25f;
-const char kLogoText[] = "KELTO-DRAVO 3D";
+const int LOGO_WIDTH = 512;
+const int LOGO_HEIGHT = 128;
+const float PLATE_HALF_WIDTH = 11.0f;
+const float PLATE_BOTTOM = 1.75f;
+const float PLATE_TOP = 7.25f;
+const char LOGO_TEXT[] = "KELTO-DRAVO 3D";
 
 struct Rgb {
   float r, g, b;
@@ -38,13 +38,13 @@ Rgb MixRgb(Rgb a, Rgb b, float t) {
 // The lettering: a golden gradient ("3D" in red-orange) with a navy rim and
 // a soft drop shadow, on a clear background.
 std::vector<uint8_t> PaintLogo(const BakeFont* font) {
-  const int w = kLogoWidth, h = kLogoHeight;
-  const int length = (int)strlen(kLogoText);
+  const int w = LOGO_WIDTH, h = LOGO_HEIGHT;
+  const int length = (int)strlen(LOGO_TEXT);
   // Fit the line into the plate with a margin for the rim and shadow.
   float scale = GetCapScale(font, 64.0f);
   float width = 0;
   for (int i = 0; i < length; i++)
-    width += GetCodepointAdvance(font, kLogoText[i], i + 1 < length ? kLogoText[i + 1] : 0, scale);
+    width += GetCodepointAdvance(font, LOGO_TEXT[i], i + 1 < length ? LOGO_TEXT[i + 1] : 0, scale);
   float squeeze = width > w - 28 ? (w - 28) / width : 1.0f;
   float scaleX = scale * squeeze;
   float penStart = (w - width * squeeze) * 0.5f;
@@ -53,11 +53,11 @@ std::vector<uint8_t> PaintLogo(const BakeFont* font) {
   std::vector<float> ink((size_t)w * h, 0.0f), accent((size_t)w * h, 0.0f);
   float pen = penStart;
   for (int i = 0; i < length; i++) {
-    int next = i + 1 < length ? kLogoText[i + 1] : 0;
+    int next = i + 1 < length ? LOGO_TEXT[i + 1] : 0;
     // The "3D" after the last space gets its own colour.
     bool isAccent = i >= length - 2;
-    DrawCodepoint(font, kLogoText[i], scaleX, scale, pen, baseline, isAccent ? accent.data() : ink.data(), w, h);
-    pen += GetCodepointAdvance(font, kLogoText[i], next, scaleX);
+    DrawCodepoint(font, LOGO_TEXT[i], scaleX, scale, pen, baseline, isAccent ? accent.data() : ink.data(), w, h);
+    pen += GetCodepointAdvance(font, LOGO_TEXT[i], next, scaleX);
   }
   std::vector<float> letters((size_t)w * h);
   for (size_t i = 0; i < letters.size(); i++) letters[i] = std::fmax(ink[i], accent[i]);
@@ -110,10 +110,10 @@ std::vector<uint8_t> PaintLogo(const BakeFont* font) {
 bool WriteLogoModel(const std::string& path) {
   const float ny = 0.894427f, nz = -0.447214f;
   VertexNormal vertices[4] = {
-      {-kPlateHalfWidth, kPlateTop, 0, 0, ny, nz, 0, 0},
-      {kPlateHalfWidth, kPlateTop, 0, 0, ny, nz, 1, 0},
-      {kPlateHalfWidth, kPlateBottom, 0, 0, ny, nz, 1, 1},
-      {-kPlateHalfWidth, kPlateBottom, 0, 0, ny, nz, 0, 1},
+      {-PLATE_HALF_WIDTH, PLATE_TOP, 0, 0, ny, nz, 0, 0},
+      {PLATE_HALF_WIDTH, PLATE_TOP, 0, 0, ny, nz, 1, 0},
+      {PLATE_HALF_WIDTH, PLATE_BOTTOM, 0, 0, ny, nz, 1, 1},
+      {-PLATE_HALF_WIDTH, PLATE_BOTTOM, 0, 0, ny, nz, 0, 1},
   };
   // Clockwise as the viewer sees them: top left, top right, bottom right.
   uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
@@ -125,12 +125,12 @@ bool WriteLogoModel(const std::string& path) {
 
 bool BakeTitle(const std::string& out) {
   static BakeFont font;
-  if (!LoadBakeFont(&font, kTitleFontPath)) {
-    fprintf(stderr, "kelto-bake: cannot read the font %s (package fonts-dejavu-core)\n", kTitleFontPath);
+  if (!LoadBakeFont(&font, TITLE_FONT_PATH)) {
+    fprintf(stderr, "kelto-bake: cannot read the font %s (package fonts-dejavu-core)\n", TITLE_FONT_PATH);
     return false;
   }
   if (!WriteLogoModel(out + "/Data/Title/Logo.tmf")) return false;
   std::vector<uint8_t> logo = PaintLogo(&font);
-  if (!WritePng(out + "/Data/Title/Logo.png", kLogoWidth, kLogoHeight, logo.data())) return false;
+  if (!WritePng(out + "/Data/Title/Logo.png", LOGO_WIDTH, LOGO_HEIGHT, logo.data())) return false;
   return BakeFontTexture(out, &font);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float PI = 3.14159265358979f;
 
 void Sub(const float a[3], const float b[3], float out[3]) {
   out[0] = a[0] - b[0];
@@ -58,7 +58,7 @@ void EllipsoidPoint(const void* shape, float u, float v, float out[3]) {
   Normalise(d);
   float e1[3], e2[3];
   MakeFrame(d, e1, e2);
-  float phi = v * kPi, theta = u * 2 * kPi;
+  float phi = v * PI, theta = u * 2 * PI;
   float s = std::sin(phi), c = std::cos(phi);
   for (int k = 0; k < 3; k++) {
     float unit = s * std::cos(theta) * e1[k] + s * std::sin(theta) * e2[k] + c * d[k];
@@ -74,18 +74,18 @@ void CapsulePoint(const void* shape, float u, float v, float out[3]) {
   Normalise(axis);
   float e1[3], e2[3];
   MakeFrame(axis, e1, e2);
-  float theta = u * 2 * kPi;
+  float theta = u * 2 * PI;
   float radial[3];
   for (int k = 0; k < 3; k++) radial[k] = std::cos(theta) * e1[k] + std::sin(theta) * e2[k];
   for (int k = 0; k < 3; k++) {
     if (v <= 0.25f) {
-      float angle = v / 0.25f * kPi * 0.5f;
+      float angle = v / 0.25f * PI * 0.5f;
       out[k] = c.a[k] - axis[k] * c.ra * std::cos(angle) + radial[k] * c.ra * std::sin(angle);
     } else if (v <= 0.75f) {
       float s = (v - 0.25f) / 0.5f;
       out[k] = c.a[k] + (c.b[k] - c.a[k]) * s + radial[k] * (c.ra + (c.rb - c.ra) * s);
     } else {
-      float angle = (v - 0.75f) / 0.25f * kPi * 0.5f;
+      float angle = (v - 0.75f) / 0.25f * PI * 0.5f;
       out[k] = c.b[k] + axis[k] * c.rb * std::sin(angle) + radial[k] * c.rb * std::cos(angle);
     }
   }
@@ -100,7 +100,7 @@ void ConePoint(const void* shape, float u, float v, float out[3]) {
   Normalise(axis);
   float e1[3], e2[3];
   MakeFrame(axis, e1, e2);
-  float theta = u * 2 * kPi;
+  float theta = u * 2 * PI;
   int row = (int)std::lround(v * 4);
   float ring = row == 0 ? 0.0f : row == 1 ? 0.5f : 1.0f;
   for (int k = 0; k < 3; k++) {
@@ -115,7 +115,7 @@ int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn poin
                      uint8_t tag) {
   int columns = slices + 1;
   int count = columns * (stacks + 1);
-  if (mesh->vertexCount + count > kMeshMaxVertices || mesh->indexCount + 6 * slices * stacks > kMeshMaxIndices) {
+  if (mesh->vertexCount + count > MESH_MAX_VERTICES || mesh->indexCount + 6 * slices * stacks > MESH_MAX_INDICES) {
     mesh->overflow = true;
     return -1;
   }
@@ -182,7 +182,7 @@ int AddClosedSurface(BakeMesh* mesh, int slices, int stacks, SurfacePointFn poin
 
   // Smooth normals: each grid point sums the area-weighted normals of its
   // triangles, shared with its twin on the seam and with its whole pole row.
-  static float sums[kMeshMaxVertices][3];
+  static float sums[MESH_MAX_VERTICES][3];
   memset(sums, 0, sizeof(float) * 3 * count);
   for (int t = firstIndex; t < mesh->indexCount; t += 3) {
     float n[3];

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include "platform/Drawing.h"
 
-const int kMeshMaxVertices = 8192;
-const int kMeshMaxIndices = 6 * kMeshMaxVertices;
+const int MESH_MAX_VERTICES = 8192;
+const int MESH_MAX_INDICES = 6 * MESH_MAX_VERTICES;
 
 // An indexed triangle list with one tag byte per vertex (the character uses
 // the tag as the animation node that owns the vertex).
 struct BakeMesh {
-  VertexNormal vertices[kMeshMaxVertices];
-  uint8_t tags[kMeshMaxVertices];
-  uint16_t indices[kMeshMaxIndices];
+  VertexNormal vertices[MESH_MAX_VERTICES];
+  uint8_t tags[MESH_MAX_VERTICES];
+  uint16_t indices[MESH_MAX_INDICES];
   int vertexCount;
   int indexCount;
   bool overflow;  // set when an add did not fit; the mesh is then unusable

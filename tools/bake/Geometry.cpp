@@ -6,7 +6,7 @@
 #include "Bake.h"
 #include "assets/Writer.h"
 
-static const float kPi = 3.14159265358979f;
+static const float PI = 3.14159265358979f;
 
 Vec3 AddVec(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 SubVec(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -94,10 +94,10 @@ static void AddGridQuads(Mesh* mesh, size_t base, int rows, int columns) {
 void AppendTorus(Mesh* mesh, float majorRadius, float minorRadius, int majorSteps, int minorSteps) {
   size_t base = mesh->vertices.size();
   for (int i = 0; i <= majorSteps; i++) {
-    float a = 2.0f * kPi * (float)(i % majorSteps) / (float)majorSteps;
+    float a = 2.0f * PI * (float)(i % majorSteps) / (float)majorSteps;
     Vec3 radial = {std::cos(a), std::sin(a), 0.0f};
     for (int j = 0; j <= minorSteps; j++) {
-      float b = 2.0f * kPi * (float)(j % minorSteps) / (float)minorSteps;
+      float b = 2.0f * PI * (float)(j % minorSteps) / (float)minorSteps;
       Vec3 n = AddVec(ScaleVec(radial, std::cos(b)), Vec3{0.0f, 0.0f, std::sin(b)});
       Vec3 p = AddVec(ScaleVec(radial, majorRadius), ScaleVec(n, minorRadius));
       AddVertex(mesh, MakeVertex(p, n, (float)i / (float)majorSteps, (float)j / (float)minorSteps));
@@ -114,7 +114,7 @@ static void AppendDisc(Mesh* mesh, float radius, float y, bool up, int steps, fl
   uint16_t centre = AddVertex(mesh, MakeVertex({0.0f, y, 0.0f}, n, cu, cv));
   size_t rim = mesh->vertices.size();
   for (int i = 0; i < steps; i++) {
-    float a = 2.0f * kPi * (float)i / (float)steps;
+    float a = 2.0f * PI * (float)i / (float)steps;
     float c = std::cos(a), s = std::sin(a);
     AddVertex(mesh, MakeVertex({radius * c, y, radius * s}, n, cu + hu * c, cv + hv * s));
   }
@@ -130,7 +130,7 @@ void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, flo
   for (int row = 0; row <= 1; row++) {
     float y = row == 0 ? y1 : y0;
     for (int i = 0; i <= steps; i++) {
-      float a = 2.0f * kPi * (float)(i % steps) / (float)steps;
+      float a = 2.0f * PI * (float)(i % steps) / (float)steps;
       Vec3 n = {std::cos(a), 0.0f, std::sin(a)};
       AddVertex(mesh, MakeVertex({radius * n.x, y, radius * n.z}, n, u0 + (u1 - u0) * (float)i / (float)steps,
                                  row == 0 ? v0 : v1));
@@ -144,12 +144,12 @@ void AppendCylinder(Mesh* mesh, float radius, float y0, float y1, int steps, flo
 void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, float y1, float turns, int stepsPerTurn,
                  int tubeSteps, float u0, float v0, float u1, float v1) {
   int steps = (int)(turns * (float)stepsPerTurn);
-  float rise = (y1 - y0) / (turns * 2.0f * kPi);  // height gained per radian
+  float rise = (y1 - y0) / (turns * 2.0f * PI);  // height gained per radian
   size_t base = mesh->vertices.size();
   Vec3 firstCentre = {0, 0, 0}, lastCentre = {0, 0, 0};
   Vec3 firstTangent = {0, 0, 0}, lastTangent = {0, 0, 0};
   for (int i = 0; i <= steps; i++) {
-    float t = turns * 2.0f * kPi * (float)i / (float)steps;
+    float t = turns * 2.0f * PI * (float)i / (float)steps;
     float c = std::cos(t), s = std::sin(t);
     Vec3 centre = {helixRadius * c, y0 + rise * t, helixRadius * s};
     Vec3 tangent = NormaliseVec({-helixRadius * s, rise, helixRadius * c});
@@ -159,7 +159,7 @@ void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, floa
     if (i == 0) firstCentre = centre, firstTangent = tangent;
     lastCentre = centre, lastTangent = tangent;
     for (int j = 0; j <= tubeSteps; j++) {
-      float b = 2.0f * kPi * (float)(j % tubeSteps) / (float)tubeSteps;
+      float b = 2.0f * PI * (float)(j % tubeSteps) / (float)tubeSteps;
       Vec3 n = AddVec(ScaleVec(inward, std::cos(b)), ScaleVec(side, std::sin(b)));
       Vec3 p = AddVec(centre, ScaleVec(n, tubeRadius));
       AddVertex(mesh,
@@ -187,9 +187,9 @@ void AppendHelix(Mesh* mesh, float helixRadius, float tubeRadius, float y0, floa
 void AppendInsideSphere(Mesh* mesh, float radius, int slices, int stacks) {
   size_t base = mesh->vertices.size();
   for (int r = 0; r <= stacks; r++) {
-    float polar = kPi * (float)r / (float)stacks;
+    float polar = PI * (float)r / (float)stacks;
     for (int i = 0; i <= slices; i++) {
-      float a = 2.0f * kPi * (float)(i % slices) / (float)slices;
+      float a = 2.0f * PI * (float)(i % slices) / (float)slices;
       Vec3 out = {std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
       // The poles: one vertex per slice, so each keeps its own u.
       if (r == 0) out = {0.0f, 1.0f, 0.0f};

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-static const float kPi = 3.14159265358979f;
+static const float PI = 3.14159265358979f;
 
 Picture MakePicture(int width, int height) {
   Picture picture;
@@ -81,13 +81,13 @@ static Picture Paint(int width, int height, Shader shader) {
   return picture;
 }
 
-static const int kTile = 256;
+static const int TILE = 256;
 
 Picture MakeGrassTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
-    float broad = TileFbm(x, y, kTile, 4, 3, 11);
-    float fine = TileNoise(x, y, kTile, 64, 12);
-    float blades = TileNoise(x * 1.0f, y, kTile, 128, 13);
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
+    float broad = TileFbm(x, y, TILE, 4, 3, 11);
+    float fine = TileNoise(x, y, TILE, 64, 12);
+    float blades = TileNoise(x * 1.0f, y, TILE, 128, 13);
     float shade = 0.55f + 0.35f * broad + 0.15f * (fine - 0.5f) + 0.2f * (blades - 0.5f);
     // A few pale flecks like clover, and darker tufts.
     float fleck = HashUnit((int)x, (int)y, 14) > 0.985f ? 0.25f : 0.0f;
@@ -98,10 +98,10 @@ Picture MakeGrassTexture() {
 }
 
 Picture MakeCheckerTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
     int cx = (int)(x / 64.0f), cy = (int)(y / 64.0f);
     bool light = ((cx + cy) & 1) == 0;
-    float grain = 0.92f + 0.08f * TileFbm(x, y, kTile, 16, 3, 21);
+    float grain = 0.92f + 0.08f * TileFbm(x, y, TILE, 16, 3, 21);
     // A thin bevel at every square's edge, so the squares read as tiles.
     float ex = std::fmod(x, 64.0f), ey = std::fmod(y, 64.0f);
     float edge = (ex < 2.0f || ey < 2.0f) ? 0.82f : ((ex > 62.0f || ey > 62.0f) ? 0.9f : 1.0f);
@@ -118,12 +118,12 @@ Picture MakeCheckerTexture() {
 }
 
 Picture MakeRockTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
-    float base = TileFbm(x, y, kTile, 4, 5, 31);
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
+    float base = TileFbm(x, y, TILE, 4, 5, 31);
     // Ridged noise gives crack-like dark lines.
-    float ridge = 1.0f - std::fabs(TileFbm(x, y, kTile, 8, 3, 32) * 2.0f - 1.0f);
+    float ridge = 1.0f - std::fabs(TileFbm(x, y, TILE, 8, 3, 32) * 2.0f - 1.0f);
     float crack = ridge > 0.93f ? (ridge - 0.93f) * 8.0f : 0.0f;
-    float strata = 0.5f + 0.5f * std::sin(2.0f * kPi * (y / 32.0f + 0.6f * base));
+    float strata = 0.5f + 0.5f * std::sin(2.0f * PI * (y / 32.0f + 0.6f * base));
     float shade = 0.45f + 0.45f * base + 0.08f * strata - crack;
     c[0] = 0.56f * shade + 0.04f;
     c[1] = 0.50f * shade + 0.03f;
@@ -132,8 +132,8 @@ Picture MakeRockTexture() {
 }
 
 Picture MakeDirtTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
-    float base = TileFbm(x, y, kTile, 8, 4, 41);
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
+    float base = TileFbm(x, y, TILE, 8, 4, 41);
     // Pebbles: at most one round stone in each 16-pixel cell, looked up in
     // the cell and its neighbours (wrapping) so stones may cross cell edges.
     float stone = 0.0f;
@@ -158,10 +158,10 @@ Picture MakeDirtTexture() {
 }
 
 Picture MakeSandTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
-    float warp = TileFbm(x, y, kTile, 4, 3, 51);
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
+    float warp = TileFbm(x, y, TILE, 4, 3, 51);
     // Ripples: a whole number of waves across the tile in each axis keeps it tiling.
-    float ripple = 0.5f + 0.5f * std::sin(2.0f * kPi * ((x + 2.0f * y) / 256.0f * 6.0f + warp * 1.5f));
+    float ripple = 0.5f + 0.5f * std::sin(2.0f * PI * ((x + 2.0f * y) / 256.0f * 6.0f + warp * 1.5f));
     float grain = HashUnit((int)x, (int)y, 52);
     float shade = 0.82f + 0.10f * ripple + 0.06f * (grain - 0.5f) + 0.08f * (warp - 0.5f);
     c[0] = 0.96f * shade;
@@ -171,7 +171,7 @@ Picture MakeSandTexture() {
 }
 
 Picture MakeStoneTexture() {
-  return Paint(kTile, kTile, [](float x, float y, float* c) {
+  return Paint(TILE, TILE, [](float x, float y, float* c) {
     // Paving blocks 64 x 32 in a running bond, four rows and four columns a tile.
     int row = (int)(y / 32.0f);
     float shifted = x + (row & 1 ? 32.0f : 0.0f);
@@ -179,7 +179,7 @@ Picture MakeStoneTexture() {
     float bx = std::fmod(shifted, 64.0f), by = std::fmod(y, 32.0f);
     float joint = std::fmin(std::fmin(bx, 64.0f - bx), std::fmin(by, 32.0f - by));
     float block = 0.85f + 0.15f * HashUnit(column, row, 61);
-    float grain = TileFbm(x, y, kTile, 16, 3, 62);
+    float grain = TileFbm(x, y, TILE, 16, 3, 62);
     float shade = block * (0.78f + 0.22f * grain);
     if (joint < 2.0f)
       shade *= 0.45f + 0.2f * joint;
@@ -232,8 +232,8 @@ Picture MakeGoldTexture() {
   // bands and a few soft highlights.
   return Paint(128, 128, [](float x, float y, float* c) {
     float u = x / 128.0f, v = y / 128.0f;
-    float band = 0.5f + 0.5f * std::cos(2.0f * kPi * v);
-    float sweep = 0.5f + 0.5f * std::cos(2.0f * kPi * (u + 0.25f * std::sin(2.0f * kPi * v)));
+    float band = 0.5f + 0.5f * std::cos(2.0f * PI * v);
+    float sweep = 0.5f + 0.5f * std::cos(2.0f * PI * (u + 0.25f * std::sin(2.0f * PI * v)));
     float spotA = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.2f) * (v - 0.2f)) * 60.0f);
     float spotB = std::exp(-((u - 0.75f) * (u - 0.75f) + (v - 0.65f) * (v - 0.65f)) * 90.0f);
     float light = 0.45f + 0.35f * band + 0.15f * sweep;
@@ -258,7 +258,7 @@ Picture MakeSpringTexture() {
       c[1] = 0.14f * ring * grain;
       c[2] = 0.12f * ring * grain;
     } else if (right && !bottom) {
-      float stripe = 0.75f + 0.25f * std::cos(2.0f * kPi * lx / 16.0f);
+      float stripe = 0.75f + 0.25f * std::cos(2.0f * PI * lx / 16.0f);
       c[0] = 0.78f * stripe * grain;
       c[1] = 0.80f * stripe * grain;
       c[2] = 0.86f * stripe * grain;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Bake.h"
 
-static const char kUsage[] =
+static const char USAGE[] =
     "usage: kelto-bake [--help] [--] OUT\n"
     "Writes the game's default data set into OUT/Data, the same bytes on every run.\n"
     "  --help   print this help and exit\n"
@@ -19,20 +19,20 @@ static int ReadArguments(int argc, char** argv, const char** out) {
     if (options && strcmp(arg, "--") == 0) {
       options = false;
     } else if (options && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
-      fputs(kUsage, stdout);
+      fputs(USAGE, stdout);
       return 0;
     } else if (options && arg[0] == '-' && arg[1] != '\0') {
-      fprintf(stderr, "kelto-bake: unknown option: %s\n%s", arg, kUsage);
+      fprintf(stderr, "kelto-bake: unknown option: %s\n%s", arg, USAGE);
       return 2;
     } else if (*out) {
-      fprintf(stderr, "kelto-bake: one folder only, but got %s and %s\n%s", *out, arg, kUsage);
+      fprintf(stderr, "kelto-bake: one folder only, but got %s and %s\n%s", *out, arg, USAGE);
       return 2;
     } else {
       *out = arg;
     }
   }
   if (!*out || !**out) {
-    fprintf(stderr, "kelto-bake: no folder to bake into\n%s", kUsage);
+    fprintf(stderr, "kelto-bake: no folder to bake into\n%s", USAGE);
     return 2;
   }
   return -1;

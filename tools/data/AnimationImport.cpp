@@ -11,14 +11,14 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double PI = 3.14159265358979323846;
 // A key frame of the game lasts 240 timer steps; the timer gains the speed
 // every game frame, at 60 frames a second: speed = 4 / seconds per key frame.
-const double kSpeedSeconds = 4.0;
-const int kDefaultSpeed = 24;  // for an animation of one key frame: the blend into it takes 10 game frames
+const double SPEED_SECONDS = 4.0;
+const int DEFAULT_SPEED = 24;  // for an animation of one key frame: the blend into it takes 10 game frames
 
-const char* const kRoles[ANIMATION_LIMIT] = {"Stand", nullptr, "Run",   "Wait",  "Roll",
-                                             "Start", nullptr, nullptr, nullptr, nullptr};
+const char* const ROLES[ANIMATION_LIMIT] = {"Stand", nullptr, "Run",   "Wait",  "Roll",
+                                            "Start", nullptr, nullptr, nullptr, nullptr};
 
 enum TrackPath { TRACK_TRANSLATION, TRACK_ROTATION, TRACK_SCALE };
 enum TrackBlend { BLEND_LINEAR, BLEND_STEP, BLEND_CUBIC };
@@ -264,7 +264,7 @@ bool FindSampleTimes(const std::vector<Track>& tracks, double rate, const std::s
 
 }  // namespace
 
-const char* GetAnimationRole(int number) { return number >= 0 && number < ANIMATION_LIMIT ? kRoles[number] : nullptr; }
+const char* GetAnimationRole(int number) { return number >= 0 && number < ANIMATION_LIMIT ? ROLES[number] : nullptr; }
 
 bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOptions& options, AnimationImport* out,
                           std::string* error) {
@@ -404,7 +404,7 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
         ConvertRotationAxes(rotation);
         double angles[3];
         FindNodeAngles(rotation, &angles[0], &angles[1], &angles[2]);
-        for (int k = 0; k < 3; ++k) pose[j * 3 + k] = int(std::lround(angles[k] * 180.0 / kPi));
+        for (int k = 0; k < 3; ++k) pose[j * 3 + k] = int(std::lround(angles[k] * 180.0 / PI));
       }
       auto found = keyFrames.find(pose);
       if (found == keyFrames.end()) {
@@ -420,11 +420,11 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
       entry.frames.push_back(found->second);
     }
 
-    int speed = kDefaultSpeed, loop = 0;
+    int speed = DEFAULT_SPEED, loop = 0;
     double step = 0.0;
     if (times.size() > 1) {
       step = (times.back() - times.front()) / double(times.size() - 1);
-      speed = int(std::lround(std::fmin(std::fmax(kSpeedSeconds / step, 1.0), 255.0)));
+      speed = int(std::lround(std::fmin(std::fmax(SPEED_SECONDS / step, 1.0), 255.0)));
     }
     // kelto-data's export keeps the game's speed and loop frame. They hold
     // while the keys are the exported ones; once a program has sampled the
@@ -436,7 +436,7 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
     if (kept && size_t(keptKeys) == times.size()) {
       speed = keptSpeed, loop = keptLoop;
     } else if (kept && step > 0.0 && keptSpeed > 0) {
-      loop = int(std::lround(keptLoop * (kSpeedSeconds / keptSpeed) / step));
+      loop = int(std::lround(keptLoop * (SPEED_SECONDS / keptSpeed) / step));
       loop = std::min(loop, int(times.size()) - 1);
     }
     int value;
@@ -457,7 +457,7 @@ bool ConvertGltfAnimation(const tinygltf::Model& model, const AnimationImportOpt
     if (filled[n]) continue;
     AnimationEntrySource& entry = animation.animations[n];
     entry.frames.assign(1, 0);
-    entry.speed = kDefaultSpeed;
+    entry.speed = DEFAULT_SPEED;
     fillers += (fillers.empty() ? "" : ", ") + std::to_string(n);
   }
   if (!fillers.empty())

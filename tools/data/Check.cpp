@@ -115,7 +115,7 @@ struct GameFile {
 
 // The start-up list: the window's icon, the render device's four pictures, then the object,
 // level and font sets in the order the game loads them, then the two menus.
-const GameFile kGameFiles[] = {
+const GameFile GAME_FILES[] = {
     {"Data/Icon.png", KIND_PICTURE, "the window shows no icon of its own"},
     {"Data/Levels/TestZone/BG.png", KIND_PICTURE, "the sky is drawn without its picture"},
     {"Data/Characters/Dravo.png", KIND_PICTURE, "the player is drawn without its picture"},
@@ -143,9 +143,9 @@ const GameFile kGameFiles[] = {
     {"Data/Title/Zones.mdf", KIND_ZONE_MENU, "the zone list is empty"},
 };
 
-const char kLevelTextureFolder[] = "Data/Levels/TestZone/Lev0";
-const char kAnimationPath[] = "Data/Characters/Dravo.ani";
-const char kAnimatedModelPath[] = "Data/Characters/Dravo.tmf";
+const char LEVEL_TEXTURE_FOLDER[] = "Data/Levels/TestZone/Lev0";
+const char ANIMATION_PATH[] = "Data/Characters/Dravo.ani";
+const char ANIMATED_MODEL_PATH[] = "Data/Characters/Dravo.tmf";
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {
@@ -493,7 +493,7 @@ void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::str
     if (!it->is_regular_file(error) || !FindKindByName(it->path().string(), &kind)) continue;
     std::string gamePath = "Data/" + it->path().lexically_relative(folder).string();
     bool listed = IsZoneFile(anyCase ? LowerAscii(gamePath) : gamePath, anyCase);
-    for (const GameFile& file : kGameFiles) {
+    for (const GameFile& file : GAME_FILES) {
       listed |= anyCase ? LowerAscii(gamePath) == LowerAscii(file.path) : gamePath == file.path;
     }
     if (!listed) unused.push_back(it->path().string());
@@ -510,18 +510,18 @@ void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::str
 void CheckGameFiles(CheckState* state, const FileSource* source) {
   state->levelRead = false;
   int checked = 0;
-  for (const GameFile& file : kGameFiles) {
+  for (const GameFile& file : GAME_FILES) {
     FoundFile found;
     bool provided;
     if (!FindGameFile(source, file.path, &found, &provided) || !provided) continue;
     FoundFile model;
     bool modelProvided;
-    if (file.kind == KIND_ANIMATION && !FindGameFile(source, kAnimatedModelPath, &model, &modelProvided)) {
+    if (file.kind == KIND_ANIMATION && !FindGameFile(source, ANIMATED_MODEL_PATH, &model, &modelProvided)) {
       model = FoundFile();
     }
     // A level picture that no layer of the level uses may be missing.
-    bool levelPicture = std::strncmp(file.path, kLevelTextureFolder, sizeof kLevelTextureFolder - 1) == 0;
-    int texture = levelPicture ? file.path[sizeof kLevelTextureFolder - 1] - '1' : 0;
+    bool levelPicture = std::strncmp(file.path, LEVEL_TEXTURE_FOLDER, sizeof LEVEL_TEXTURE_FOLDER - 1) == 0;
+    int texture = levelPicture ? file.path[sizeof LEVEL_TEXTURE_FOLDER - 1] - '1' : 0;
     if (levelPicture && state->levelRead && !state->levelUsesTexture[texture] &&
         access(found.disk.c_str(), F_OK) != 0) {
       continue;

@@ -13,7 +13,7 @@ namespace {
 const struct {
   int number;
   const char* when;
-} kPlayedAnimations[] = {
+} PLAYED_ANIMATIONS[] = {
     {0, "standing"}, {2, "running"}, {3, "waiting on the title screen"}, {4, "in the air"}, {5, "at the start"},
 };
 
@@ -97,7 +97,7 @@ void NoteEmptyPlayback(CheckReport* report, const Animator* animator, int keyFra
                  missing == 1 ? "it shows" : "they show");
     }
   }
-  for (const auto& played : kPlayedAnimations) {
+  for (const auto& played : PLAYED_ANIMATIONS) {
     if (animator->animations[played.number].frameCount == 0) {
       ReportNote(report, "animation %d, which the game plays %s, has no frames: the player holds one pose then",
                  played.number, played.when);

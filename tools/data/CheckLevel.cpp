@@ -1,10 +1,10 @@
 // What a level the loader accepts can still get wrong, found the way the game
 // meets it: with vertical rays through the collision models of its cells.
 //
-// - Triangles outside their cell: a corner more than kCellSlack past the
+// - Triangles outside their cell: a corner more than CELL_SLACK past the
 //   cell's borders. The floor test and the shadows ask only the cells near a
 //   point, and the drawing only the cells near the camera.
-// - The lattice: a vertical ray every kLatticeStep units, aligned with the
+// - The lattice: a vertical ray every LATTICE_STEP units, aligned with the
 //   grid so that rays run along every cell border and through every corner,
 //   where cut meshes crack. Each ray walks down through the surfaces it meets.
 // - Ground facing down: a surface the player can land on (the first one met
@@ -30,16 +30,16 @@ float CheckedStart[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-const float kCellSlack = 1e-3f;  // rounding a cut corner may stray past its border
-const int kStepsPerCell = 10;    // lattice points along a cell side
-const float kLatticeStep = LEVEL_CELL_SIZE / float(kStepsPerCell);
-const float kFacingDown = -0.01f;                             // a normal's y below this points down
-const float kCrackReach = 0.5f;                               // a crack is narrower than twice this
-const float kCrackDrop = 1.0f;                                // and drops more than this below the ground beside it
-const float kBorderOffsets[] = {-0.1f, -0.01f, 0.01f, 0.1f};  // extra rays across cell borders
-const int kWalkDepth = 8;                                     // surfaces followed down one ray
+const float CELL_SLACK = 1e-3f;  // rounding a cut corner may stray past its border
+const int STEPS_PER_CELL = 10;   // lattice points along a cell side
+const float LATTICE_STEP = LEVEL_CELL_SIZE / float(STEPS_PER_CELL);
+const float FACING_DOWN = -0.01f;                             // a normal's y below this points down
+const float CRACK_REACH = 0.5f;                               // a crack is narrower than twice this
+const float CRACK_DROP = 1.0f;                                // and drops more than this below the ground beside it
+const float BORDER_OFFSETS[] = {-0.1f, -0.01f, 0.01f, 0.1f};  // extra rays across cell borders
+const int WALK_DEPTH = 8;                                     // surfaces followed down one ray
 // How far above its feet the floor test looks.
-const float kStartLook = 0.75f * 3.5f;
+const float START_LOOK = 0.75f * 3.5f;
 
 // A surface met by a vertical ray.
 struct Hit {
@@ -111,7 +111,7 @@ float FindTop(const LevelScan* scan, float x, float z) {
 
 bool FacesDown(const float triangle[9]) {
   Vector3D normal;
-  return FindTriangleNormal(triangle, &normal) && normal.y < kFacingDown;
+  return FindTriangleNormal(triangle, &normal) && normal.y < FACING_DOWN;
 }
 
 void MeasureLevel(LevelScan* scan) {
@@ -153,7 +153,7 @@ void CheckTrianglesInCells(CheckReport* report, LevelScan* scan) {
             lowX = std::min(lowX, v.x), highX = std::max(highX, v.x);
             lowZ = std::min(lowZ, v.z), highZ = std::max(highZ, v.z);
             const bool inside =
-                v.x >= x0 - kCellSlack && v.x <= x1 + kCellSlack && v.z >= z0 - kCellSlack && v.z <= z1 + kCellSlack;
+                v.x >= x0 - CELL_SLACK && v.x <= x1 + CELL_SLACK && v.z >= z0 - CELL_SLACK && v.z <= z1 + CELL_SLACK;
             if (!inside && outside < 0) outside = k;
           }
           if (outside < 0) continue;
@@ -205,7 +205,7 @@ float WalkRay(const LevelScan* scan, int i, int j, float x, float z, std::vector
   float fromY = scan->maxY + 10.0f;
   float top = NAN;
   bool openAbove = true;  // the sky, or an underside just above
-  for (int k = 0; k < kWalkDepth; ++k) {
+  for (int k = 0; k < WALK_DEPTH; ++k) {
     const float length = fromY - (scan->minY - 10.0f);
     Hit hit;
     if (length <= 0.0f || !CastDown(scan, x, z, fromY, length, &hit)) break;
@@ -295,10 +295,10 @@ void ReportDownRegions(CheckReport* report, const LMF* level, const std::vector<
 // axis, and the ray at the point itself finds nothing or drops below it.
 bool FindCrackAt(const LevelScan* scan, float x, float z, float top, float* sideA, float* sideB) {
   for (int axis = 0; axis < 2; ++axis) {
-    const float dx = axis == 0 ? kCrackReach : 0.0f, dz = axis == 0 ? 0.0f : kCrackReach;
+    const float dx = axis == 0 ? CRACK_REACH : 0.0f, dz = axis == 0 ? 0.0f : CRACK_REACH;
     const float a = FindTop(scan, x - dx, z - dz), b = FindTop(scan, x + dx, z + dz);
-    if (std::isnan(a) || std::isnan(b) || std::fabs(a - b) > kCrackDrop) continue;
-    if (std::isnan(top) || top < std::min(a, b) - kCrackDrop) {
+    if (std::isnan(a) || std::isnan(b) || std::fabs(a - b) > CRACK_DROP) continue;
+    if (std::isnan(top) || top < std::min(a, b) - CRACK_DROP) {
       *sideA = a, *sideB = b;
       return true;
     }
@@ -348,12 +348,12 @@ void ReportCracks(CheckReport* report, const std::vector<Crack>& cracks) {
 // notably below a neighbour, and beside every cell border.
 void CheckLattice(CheckReport* report, const LevelScan* scan) {
   const LMF* level = scan->level;
-  const int across = level->columns * kStepsPerCell + 1, along = level->rows * kStepsPerCell + 1;
+  const int across = level->columns * STEPS_PER_CELL + 1, along = level->rows * STEPS_PER_CELL + 1;
   std::vector<float> top(size_t(across) * along, NAN);
   std::vector<DownPoint> down;
   for (int j = 0; j < along; ++j) {
     for (int i = 0; i < across; ++i) {
-      const float x = level->originX + kLatticeStep * i, z = level->originZ + kLatticeStep * j;
+      const float x = level->originX + LATTICE_STEP * i, z = level->originZ + LATTICE_STEP * j;
       top[size_t(j) * across + i] = WalkRay(scan, i, j, x, z, &down);
     }
   }
@@ -363,28 +363,28 @@ void CheckLattice(CheckReport* report, const LevelScan* scan) {
   auto at = [&](int i, int j) { return top[size_t(j) * across + i]; };
   for (int j = 0; j < along; ++j) {
     for (int i = 0; i < across; ++i) {
-      const float x = level->originX + kLatticeStep * i, z = level->originZ + kLatticeStep * j;
+      const float x = level->originX + LATTICE_STEP * i, z = level->originZ + LATTICE_STEP * j;
       const float here = at(i, j);
       bool lower = false;
       const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
       for (const auto& step : steps) {
         const int ni = i + step[0], nj = j + step[1];
         if (ni < 0 || nj < 0 || ni >= across || nj >= along || std::isnan(at(ni, nj))) continue;
-        lower |= std::isnan(here) || here < at(ni, nj) - kCrackDrop;
+        lower |= std::isnan(here) || here < at(ni, nj) - CRACK_DROP;
       }
       Crack crack{i, j, x, z, here, NAN, NAN};
       if (lower && FindCrackAt(scan, x, z, here, &crack.sideA, &crack.sideB)) cracks.push_back(crack);
       // Just beside an inner cell border, where cut meshes part.
       if (std::isnan(here)) continue;
-      const bool columnBorder = i % kStepsPerCell == 0 && i > 0 && i < across - 1;
-      const bool rowBorder = j % kStepsPerCell == 0 && j > 0 && j < along - 1;
-      for (float offset : kBorderOffsets) {
+      const bool columnBorder = i % STEPS_PER_CELL == 0 && i > 0 && i < across - 1;
+      const bool rowBorder = j % STEPS_PER_CELL == 0 && j > 0 && j < along - 1;
+      for (float offset : BORDER_OFFSETS) {
         for (int axis = 0; axis < 2; ++axis) {
           if (!(axis == 0 ? columnBorder : rowBorder)) continue;
           const float sx = axis == 0 ? x + offset : x, sz = axis == 0 ? z : z + offset;
           const float beside = FindTop(scan, sx, sz);
           Crack near{i, j, sx, sz, beside, NAN, NAN};
-          if ((std::isnan(beside) || beside < here - kCrackDrop) &&
+          if ((std::isnan(beside) || beside < here - CRACK_DROP) &&
               FindCrackAt(scan, sx, sz, beside, &near.sideA, &near.sideB)) {
             cracks.push_back(near);
           }
@@ -408,8 +408,8 @@ void CheckStartPoint(CheckReport* report, const LevelScan* scan) {
                 startX, startZ, level->originX, x1, level->originZ, z1);
     return;
   }
-  float x = startX, y = startY + kStartLook, z = startZ;
-  if (ObjectFloorCollision(&x, &y, &z, 0.0f, -(startY + kStartLook - scan->minY + 10.0f), 0.0f)) return;
+  float x = startX, y = startY + START_LOOK, z = startZ;
+  if (ObjectFloorCollision(&x, &y, &z, 0.0f, -(startY + START_LOOK - scan->minY + 10.0f), 0.0f)) return;
   const float above = FindTop(scan, startX, startZ);
   char hint[128] = "";
   if (!std::isnan(above)) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-const int kMenuFieldMax = 31;  // characters a field keeps
-const int kScreenGlyphs = 20;  // characters a menu line shows well
+const int MENU_FIELD_MAX = 31;  // characters a field keeps
+const int SCREEN_GLYPHS = 20;   // characters a menu line shows well
 
 // The font has the capital letters, the digits, the space and "e" (a bracket).
 bool IsInFont(unsigned char c) { return std::isupper(c) || std::isdigit(c) || c == ' ' || c == 'e'; }
@@ -79,12 +79,12 @@ void CheckMenuText(CheckReport* report, const std::vector<uint8_t>& bytes, bool 
       ReportFault(report, "line %d has no \"^\" after its text, so it shows nothing", j);
       continue;
     }
-    if (int(entry.text.size()) > kMenuFieldMax) {
+    if (int(entry.text.size()) > MENU_FIELD_MAX) {
       ReportFault(report, "line %d's text is %zu characters long; the game keeps the first %d", j, entry.text.size(),
-                  kMenuFieldMax);
-    } else if (int(entry.text.size()) > kScreenGlyphs) {
+                  MENU_FIELD_MAX);
+    } else if (int(entry.text.size()) > SCREEN_GLYPHS) {
       ReportNote(report, "line %d's text is %zu characters long, wider than the %d that fit the screen well", j,
-                 entry.text.size(), kScreenGlyphs);
+                 entry.text.size(), SCREEN_GLYPHS);
     }
     for (unsigned char c : entry.text) {
       if (IsInFont(c)) continue;

@@ -150,8 +150,8 @@ void ExportLevelToGltf(const LevelSource& level, const std::string& name, const 
     int number = level.layerTexture[layer];
     std::string texture = number < 6 ? "Lev" + TwoDigits(number + 1) : "Untextured" + std::to_string(number);
     if (materialOf[number] < 0) {
-      static const std::vector<uint8_t> kNone;
-      materialOf[number] = AddMaterial(out, texture, number < 6 ? pictures[number] : kNone);
+      static const std::vector<uint8_t> NONE;
+      materialOf[number] = AddMaterial(out, texture, number < 6 ? pictures[number] : NONE);
     }
     std::string layerName = "Layer" + std::to_string(layer + 1);
     int layerNode = AddNode(out, layerName + " " + texture, -1);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char USAGE[] =
     "usage: kelto-data export FILE OUT.glb [--texture PICTURE.png]\n"
     "       kelto-data export ANIMATION.ani OUT.glb --model MODEL.tmf [--texture PICTURE.png]\n"
     "  FILE is a model (.tmf), a level (.lmf) or an animation (.ani). A model shows the PNG\n"
@@ -137,7 +137,7 @@ int ExportLevel(const std::string& path, const std::string& outPath) {
 
 int ExportAnimation(const std::string& path, const std::string& outPath, const ParsedOptions& options) {
   if (!options.Has("--model"))
-    return ReportUsage("an animation is exported with the model it poses: add --model MODEL.tmf", kUsage);
+    return ReportUsage("an animation is exported with the model it poses: add --model MODEL.tmf", USAGE);
   const std::string modelPath = options.Value("--model");
   std::vector<uint8_t> bytes, modelBytes, png;
   std::string error, shown;
@@ -179,22 +179,22 @@ int RunExport(int argc, char** argv) {
   ParsedOptions options;
   std::string error;
   if (!ParseOptions(argc, argv, 1, {{"--model", 1}, {"--texture", 1}, {"--help", 0}, {"-h", 0}}, &options, &error))
-    return ReportUsage(error, kUsage);
+    return ReportUsage(error, USAGE);
   if (options.Has("--help") || options.Has("-h")) {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     return 0;
   }
-  if (options.files.size() != 2) return ReportUsage("export takes a file and the glTF file to write", kUsage);
+  if (options.files.size() != 2) return ReportUsage("export takes a file and the glTF file to write", USAGE);
   const std::string& path = options.files[0];
   const std::string& outPath = options.files[1];
   std::string extension = GetExtension(path);
   if (strcasecmp(extension.c_str(), "tmf") == 0) {
-    if (options.Has("--model")) return ReportUsage("--model goes with an animation (.ani)", kUsage);
+    if (options.Has("--model")) return ReportUsage("--model goes with an animation (.ani)", USAGE);
     return ExportModel(path, outPath, options);
   }
   if (strcasecmp(extension.c_str(), "lmf") == 0) {
     if (options.Has("--model") || options.Has("--texture"))
-      return ReportUsage("a level takes its pictures from its folder; it has no options", kUsage);
+      return ReportUsage("a level takes its pictures from its folder; it has no options", USAGE);
     return ExportLevel(path, outPath);
   }
   if (strcasecmp(extension.c_str(), "ani") == 0) return ExportAnimation(path, outPath, options);

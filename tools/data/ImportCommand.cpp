@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char USAGE[] =
     "usage: kelto-data import level IN.glb OUT.lmf [--origin X Y] [--crease DEGREES]\n"
     "       kelto-data import model IN.glb OUT.tmf [--crease DEGREES]\n"
     "       kelto-data import animation IN.glb OUT.ani [--model OUT.tmf] [--map NAME=N,...]\n"
@@ -203,10 +203,10 @@ int ImportAnimation(const tinygltf::Model& gltf, const std::string& inPath, cons
 
 int RunImport(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     return 0;
   }
-  if (argc < 2) return ReportUsage("import needs a kind: level, model or animation", kUsage);
+  if (argc < 2) return ReportUsage("import needs a kind: level, model or animation", USAGE);
   const std::string kind = argv[1];
   std::vector<OptionRule> rules = {{"--crease", 1}, {"--help", 0}, {"-h", 0}};
   if (kind == "level") {
@@ -214,19 +214,19 @@ int RunImport(int argc, char** argv) {
   } else if (kind == "animation") {
     for (const char* name : {"--model", "--map", "--rate", "--speed", "--loop"}) rules.push_back({name, 1});
   } else if (kind != "model") {
-    return ReportUsage("import makes a level, a model or an animation, not '" + kind + "'", kUsage);
+    return ReportUsage("import makes a level, a model or an animation, not '" + kind + "'", USAGE);
   }
   ParsedOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, 2, rules, &options, &error)) return ReportUsage(error, kUsage);
+  if (!ParseOptions(argc, argv, 2, rules, &options, &error)) return ReportUsage(error, USAGE);
   if (options.Has("--help") || options.Has("-h")) {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     return 0;
   }
   if (options.files.size() != 2)
-    return ReportUsage("import " + kind + " takes the glTF file and the file to write", kUsage);
+    return ReportUsage("import " + kind + " takes the glTF file and the file to write", USAGE);
   ImportSettings settings;
-  if (!ReadImportSettings(kind, options, &settings, &error)) return ReportUsage(error, kUsage);
+  if (!ReadImportSettings(kind, options, &settings, &error)) return ReportUsage(error, USAGE);
   tinygltf::Model gltf;
   if (!LoadGltfFile(options.files[0], &gltf, &error)) return ReportError(error);
   if (kind == "level") return ImportLevel(gltf, options.files[0], options.files[1], settings.level);

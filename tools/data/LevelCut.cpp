@@ -4,19 +4,19 @@
 
 namespace {
 
-const double kCell = LEVEL_CELL_SIZE;
+const double CELL = LEVEL_CELL_SIZE;
 
 // A triangle clipped by up to four half-planes has at most seven corners.
-const int kMaxCorners = 12;
+const int MAX_CORNERS = 12;
 
 // A convex piece of a triangle. Edge k runs from corners[k] to corners[k + 1];
 // the crossings of a border with it are computed from the whole segment it
 // lies on, lineFrom[k] to lineTo[k], never from its clipped ends.
 struct Polygon {
   int count = 0;
-  VertexNormal corners[kMaxCorners];
-  VertexNormal lineFrom[kMaxCorners];
-  VertexNormal lineTo[kMaxCorners];
+  VertexNormal corners[MAX_CORNERS];
+  VertexNormal lineFrom[MAX_CORNERS];
+  VertexNormal lineTo[MAX_CORNERS];
 };
 
 // Points closer to a border than this lie on it: a little above the rounding
@@ -64,10 +64,10 @@ VertexNormal FindCrossing(const VertexNormal& p, const VertexNormal& q, int axis
 // Keeps the part of the polygon on one side of the border (points on it
 // included), as Sutherland and Hodgman do, with crossings from whole segments.
 void ClipPolygon(const Polygon& in, int axis, float border, bool keepAbove, Polygon* out) {
-  bool alongBorder[kMaxCorners] = {};
+  bool alongBorder[MAX_CORNERS] = {};
   out->count = 0;
   auto emit = [&](const VertexNormal& v, const VertexNormal& from, const VertexNormal& to, bool boundary) {
-    if (out->count >= kMaxCorners) return;
+    if (out->count >= MAX_CORNERS) return;
     out->corners[out->count] = v;
     out->lineFrom[out->count] = from;
     out->lineTo[out->count] = to;
@@ -113,7 +113,7 @@ bool SamePosition(const VertexNormal& a, const VertexNormal& b) { return a.x == 
 // Splits a convex piece into triangles, fanning from the corner whose
 // thinnest triangle is the widest, so corners on a border add no slivers.
 void AddPolygonPieces(const Polygon& polygon, int row, int column, std::vector<CutPiece>* pieces) {
-  VertexNormal corners[kMaxCorners];
+  VertexNormal corners[MAX_CORNERS];
   int n = 0;
   for (int k = 0; k < polygon.count; ++k) {
     if (n > 0 && SamePosition(corners[n - 1], polygon.corners[k])) continue;
@@ -141,8 +141,8 @@ void AddPolygonPieces(const Polygon& polygon, int row, int column, std::vector<C
 // border do not reach past it; a span lying on a border (a wall standing on
 // it) goes to the cell behind its face, whose normal along the axis is given.
 void FindCellRange(float low, float high, float origin, int cells, double normal, int* first, int* last) {
-  double cellLow = std::floor((double(low) - origin) / kCell);
-  double cellHigh = std::floor((double(high) - origin) / kCell);
+  double cellLow = std::floor((double(low) - origin) / CELL);
+  double cellHigh = std::floor((double(high) - origin) / CELL);
   int a = int(std::fmax(-1.0, std::fmin(cellLow, double(cells))));
   int b = int(std::fmax(-1.0, std::fmin(cellHigh, double(cells))));
   if (Side(low, GetCellBorder(origin, a + 1)) >= 0) ++a;
@@ -180,7 +180,7 @@ void FindSpan(const Polygon& polygon, int axis, float* low, float* high) {
 
 }  // namespace
 
-float GetCellBorder(float origin, int k) { return float(double(origin) + kCell * k); }
+float GetCellBorder(float origin, int k) { return float(double(origin) + CELL * k); }
 
 bool FindTriangleCell(const LevelGrid& grid, const VertexNormal triangle[3], int* row, int* column) {
   double ux = double(triangle[1].x) - triangle[0].x, uy = double(triangle[1].y) - triangle[0].y,

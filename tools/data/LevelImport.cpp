@@ -18,13 +18,13 @@
 
 namespace {
 
-const int kTexturedLimit = 6;      // Lev01.png to Lev06.png
-const int kFirstUntextured = 6;    // texture numbers 6 to 9 draw without a picture
-const size_t kBlockLimit = 65535;  // vertices, and indices, in one block
+const int TEXTURED_LIMIT = 6;      // Lev01.png to Lev06.png
+const int FIRST_UNTEXTURED = 6;    // texture numbers 6 to 9 draw without a picture
+const size_t BLOCK_LIMIT = 65535;  // vertices, and indices, in one block
 
 bool IsPng(const std::vector<unsigned char>& b) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
+  static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return b.size() >= 8 && std::memcmp(b.data(), SIGNATURE, 8) == 0;
 }
 bool IsJpeg(const std::vector<unsigned char>& b) {
   return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
@@ -38,14 +38,14 @@ int FindWantedNumber(const std::string& text) {
   int number = 0;
   while (i < name.size() && name[i] >= '0' && name[i] <= '9' && number < 100) number = number * 10 + (name[i++] - '0');
   if (i == 3 || (i < name.size() && name[i] != '.')) return -1;
-  return number >= 1 && number <= kTexturedLimit ? number - 1 : -1;
+  return number >= 1 && number <= TEXTURED_LIMIT ? number - 1 : -1;
 }
 
 // "Untextured7" asks for texture number 7 (6 to 9).
 int FindWantedUntextured(const std::string& name) {
   if (name.size() < 11 || strncasecmp(name.c_str(), "untextured", 10) != 0) return -1;
   int number = std::atoi(name.c_str() + 10);
-  return number >= kFirstUntextured && number < LEVEL_LAYER_LIMIT ? number : -1;
+  return number >= FIRST_UNTEXTURED && number < LEVEL_LAYER_LIMIT ? number : -1;
 }
 
 // A layer key: a picture (image index) or an untextured material.
@@ -64,9 +64,9 @@ uint32_t HashVertex(const VertexNormal& v) {
 }
 
 // One triangle of the level: a scene triangle lying in one cell, or a piece
-// of one cut at the borders (then primitive is kCutPiece and triangle its
+// of one cut at the borders (then primitive is CUT_PIECE and triangle its
 // place among the cut pieces). Scene triangles are not copied.
-const uint32_t kCutPiece = 0xFFFFFFFFu;
+const uint32_t CUT_PIECE = 0xFFFFFFFFu;
 struct LevelPiece {
   uint32_t block;
   uint32_t primitive;
@@ -103,7 +103,7 @@ bool BuildBlocks(const std::vector<LevelPiece>& pieces, const std::vector<CutPie
       return "the cell at x " + FormatNumber(x0) + " to " + FormatNumber(x0 + LEVEL_CELL_SIZE) + ", y " +
              FormatNumber(z0) + " to " + FormatNumber(z0 + LEVEL_CELL_SIZE) + " (Blender's axes; " + texture + ")";
     };
-    if (count * 3 > kBlockLimit) {
+    if (count * 3 > BLOCK_LIMIT) {
       *error = describe() + " holds " + FormatCount(count) +
                " triangles; the game takes at most 21,845 a cell for each texture: use fewer triangles there";
       return false;
@@ -117,7 +117,7 @@ bool BuildBlocks(const std::vector<LevelPiece>& pieces, const std::vector<CutPie
       const LevelPiece& piece = pieces[order[i]];
       const VertexNormal* corners[3];
       for (int k = 0; k < 3; ++k) {
-        if (piece.primitive == kCutPiece) {
+        if (piece.primitive == CUT_PIECE) {
           corners[k] = &cutPieces[piece.triangle].corners[k];
         } else {
           const ScenePrimitive& source = primitives[piece.primitive];
@@ -130,7 +130,7 @@ bool BuildBlocks(const std::vector<LevelPiece>& pieces, const std::vector<CutPie
         while (table[slot] != 0 && std::memcmp(&block.vertices[table[slot] - 1], &corner, sizeof corner) != 0)
           slot = (slot + 1) & (size - 1);
         if (table[slot] == 0) {
-          if (block.vertices.size() >= kBlockLimit) {
+          if (block.vertices.size() >= BLOCK_LIMIT) {
             *error = describe() + " holds more than 65,535 vertices, the most a cell takes for each texture";
             return false;
           }
@@ -253,7 +253,7 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
     if (wanted < 0) wanted = FindWantedNumber(picture.uri);
     if (wanted >= 0 && !numberTaken[wanted]) keyNumber[k] = wanted, numberTaken[wanted] = true;
   }
-  if (pictureNames.size() > size_t(kTexturedLimit)) {
+  if (pictureNames.size() > size_t(TEXTURED_LIMIT)) {
     std::string list;
     for (const std::string& name : pictureNames) list += (list.empty() ? "" : ", ") + name;
     *error = "the level shows " + std::to_string(pictureNames.size()) + " pictures (" + list +
@@ -270,7 +270,7 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
     } else if (!keys[k].textured) {
       int wanted = keys[k].index >= 0 ? FindWantedUntextured(model.materials[keys[k].index].name) : -1;
       if (wanted < 0 || numberTaken[wanted]) {
-        wanted = kFirstUntextured;
+        wanted = FIRST_UNTEXTURED;
         while (wanted < LEVEL_LAYER_LIMIT - 1 && numberTaken[wanted]) ++wanted;
       }
       if (numberTaken[wanted]) ++sharedUntextured;
@@ -360,7 +360,7 @@ bool ConvertGltfLevel(const tinygltf::Model& model, const LevelImportOptions& op
         scratch.clear();
         CutLevelTriangle(grid, corners, &scratch);
         for (const CutPiece& piece : scratch) {
-          pieces.push_back({uint32_t(GetLevelBlockIndex(&level, piece.row, piece.column, layer)), kCutPiece,
+          pieces.push_back({uint32_t(GetLevelBlockIndex(&level, piece.row, piece.column, layer)), CUT_PIECE,
                             uint32_t(cutPieces.size())});
           cutPieces.push_back(piece);
         }

@@ -13,7 +13,7 @@ struct Command {
   const char* help;  // one line for the overview
 };
 
-const Command kCommands[] = {
+const Command COMMANDS[] = {
     {"check", RunCheck, "check PATH...   whether the game would load the data files under PATH, and why not"},
     {"export", RunExport, "export FILE OUT.glb   a game file (.tmf, .lmf, .ani) as glTF 2.0 for Blender"},
     {"import", RunImport, "import level|model|animation IN OUT   a level, model or animation from glTF 2.0"},
@@ -21,7 +21,7 @@ const Command kCommands[] = {
 
 void PrintOverview(FILE* out) {
   std::fprintf(out, "usage: kelto-data COMMAND [ARGUMENTS]\n\ncommands:\n");
-  for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.help);
+  for (const Command& command : COMMANDS) std::fprintf(out, "  %s\n", command.help);
   std::fprintf(out, "\n'kelto-data COMMAND --help' tells more about one command.\n");
 }
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     PrintOverview(stdout);
     return 0;
   }
-  for (const Command& command : kCommands) {
+  for (const Command& command : COMMANDS) {
     if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
   }
   std::fprintf(stderr, "kelto-data: '%s' is not a command\n\n", argv[1]);
