@@ -135,6 +135,26 @@ std::vector<BrokenCase> BrokenCases() {
        [] { WriteTestFile("Characters.mdf", std::string("SELECT^")); },
        "check Characters.mdf",
        {"Characters.mdf: holds no line feed, so the character list is empty"}},
+      {"layout with lines the game skips",
+       [] {
+         WriteTestFile("Act2.ini",
+                       std::string("[Start]\nX=5\n[Objects]\nRing1=1, 2\nSpring1=0, 1.5, 0\nBoat=1, 2, 3\n"));
+       },
+       "check Act2.ini",
+       {"Act2.ini: ok, a layout starting at x 5, y 0, z 0, with 0 rings and 1 spring",
+        "Act2.ini: 2 lines of [Objects] are skipped"}},
+      {"zone list naming an act whose level is missing",
+       [] {
+         fs::create_directory("Data");
+         for (const fs::directory_entry& entry : fs::directory_iterator(GetRunFolder() + "/Data"))
+           fs::copy(entry.path(), "Data" / entry.path().filename(), fs::copy_options::recursive);
+         WriteTestFile("Data/Title/Zones.mdf",
+                       std::string("SELECT ZONE^\r\nTEST^^^1^\r\nFAR ACT^TestZone^5^0^\r\nOTHER^Other^1^0^\r\n"));
+       },
+       "check Data",
+       {"Data/Levels/TestZone/Act5.lmf: no such file, so choosing this act keeps the level loaded before",
+        "Data/Levels/Other/Act1.lmf: no such file", "Data/Levels/TestZone/Act1.ini: ok, a layout", "2 with faults"},
+       {"Act2.lmf", "Act3.lmf", "Other/Lev0"}},
       {"path that is not there", [] {}, "check gone.tmf", {"gone.tmf: no such file or folder"}},
       {"file the game never reads",
        [] { WriteTestFile("notes.txt", std::string("hello")); },
@@ -273,8 +293,13 @@ TEST(DataCheck, SoundFilesPass) {
 TEST(DataCheck, TheBakedDefaultDataPasses) {
   ToolRun run = RunDataTool("check '" + GetRunFolder() + "/Data'");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(Holds(run.output, "kelto-data check: 25 files checked, no faults")) << run.output;
+  EXPECT_TRUE(Holds(run.output, "kelto-data check: 30 files checked, no faults")) << run.output;
   EXPECT_TRUE(Holds(run.output, "Data/Levels/TestZone/Act1.lmf: ok, a level of 48 by 48 cells")) << run.output;
+  // The acts the zone list names beyond the start-up one, and every layout.
+  for (const char* act : {"Act2.lmf: ok, a level", "Act3.lmf: ok, a level", "Act1.ini: ok, a layout",
+                          "Act2.ini: ok, a layout", "Act3.ini: ok, a layout"}) {
+    EXPECT_TRUE(Holds(run.output, std::string("Data/Levels/TestZone/") + act)) << run.output;
+  }
   EXPECT_FALSE(Holds(run.output, "note:")) << run.output;
 }
 
@@ -293,7 +318,7 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   EXPECT_EQ(on.status, 1) << on.output;
   EXPECT_TRUE(Holds(on.output, "note: mods switched on, in priority order: Broken")) << on.output;
   EXPECT_TRUE(Holds(on.output, "mods/Broken/Data/Objects/General/RING.tmf: byte 130: the index count 5")) << on.output;
-  EXPECT_TRUE(Holds(on.output, "25 files checked, 1 with faults")) << on.output;
+  EXPECT_TRUE(Holds(on.output, "30 files checked, 1 with faults")) << on.output;
 
   ToolRun mod = RunDataTool("check mods/Broken");
   EXPECT_EQ(mod.status, 1) << mod.output;
@@ -309,7 +334,7 @@ TEST(DataCheck, ModsAreCheckedAsTheGameFindsThem) {
   EXPECT_TRUE(Holds(off.output, "note: mods switched off in mods/modconfig.ini, so not checked here: Broken"))
       << off.output;
   EXPECT_TRUE(Holds(off.output, "mods/NoIni: note: the game does not take this folder as a mod")) << off.output;
-  EXPECT_TRUE(Holds(off.output, "kelto-data check: 25 files checked, no faults")) << off.output;
+  EXPECT_TRUE(Holds(off.output, "kelto-data check: 30 files checked, no faults")) << off.output;
   EXPECT_FALSE(Holds(off.output, "RING.tmf")) << off.output;
 }
 

@@ -4,9 +4,11 @@
 // than meant.
 //
 // PATH is one of:
-// - a data file (.tmf, .lmf, .ani, .png, .mdf), checked alone (an .ani with
-//   the .tmf of the same name beside it, or the model given by --model);
-// - a Data folder: the game's fixed start-up list, looked up in it exactly
+// - a data file (.tmf, .lmf, .ani, .png, .mdf, an act's Act<n>.ini layout),
+//   checked alone (an .ani with the .tmf of the same name beside it, or the
+//   model given by --model);
+// - a Data folder: the game's fixed start-up list, then the level, layout
+//   and textures of every act the zone list names, looked up in it exactly
 //   as the game opens its own files (letter case matters);
 // - a game folder (holding Data): the same list, each file found through the
 //   game's own mod discovery and redirection, so switched-on mods count;
@@ -32,6 +34,7 @@
 #include "Commands.h"
 #include "mods/ModAPI.h"
 #include "world/Level.h"
+#include "world/Object.h"
 #include "world/Zone.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +108,15 @@ namespace {
 
 // ---- The files the game loads -----------------------------------------------
 
-enum FileKind { KIND_PICTURE, KIND_MODEL, KIND_LEVEL, KIND_ANIMATION, KIND_CHARACTER_MENU, KIND_ZONE_MENU };
+enum FileKind {
+  KIND_PICTURE,
+  KIND_MODEL,
+  KIND_LEVEL,
+  KIND_ANIMATION,
+  KIND_CHARACTER_MENU,
+  KIND_ZONE_MENU,
+  KIND_LAYOUT
+};
 
 struct GameFile {
   const char* path;  // as the game asks for it
@@ -173,6 +184,8 @@ bool FindKindByName(const std::string& path, FileKind* kind) {
     *kind = KIND_ANIMATION;
   else if (name == "zones.mdf")
     *kind = KIND_ZONE_MENU;
+  else if (name.compare(0, 3, "act") == 0 && EndsWith(name, ".ini"))
+    *kind = KIND_LAYOUT;
   else if (EndsWith(name, ".mdf"))
     *kind = KIND_CHARACTER_MENU;
   else
@@ -328,6 +341,31 @@ void CheckAnimationFile(CheckState* state, const std::vector<uint8_t>& bytes, co
   delete animator;
 }
 
+// An act's layout, read as the game reads it: the lines it would skip and
+// the objects past the start slots are faults, since the act would not
+// start as its author placed it.
+void CheckLayoutFile(CheckState* state, const std::string& disk) {
+  LevelLayout* layout = new LevelLayout();
+  ReadLevelLayoutFile(layout, disk.c_str());
+  int rings = 0;
+  for (int i = 0; i < layout->objectCount; i++) rings += layout->objects[i].kind == OBJECT_RING;
+  ReportAccepted(&state->report, "a layout starting at x %g, y %g, z %g, with %d ring%s and %d spring%s",
+                 layout->startX, layout->startY, layout->startZ, rings, rings == 1 ? "" : "s",
+                 layout->objectCount - rings, layout->objectCount - rings == 1 ? "" : "s");
+  if (layout->skippedLines > 0) {
+    ReportFault(&state->report,
+                "%d line%s of [Objects] %s skipped: write each as Ring<any>=x, y, z or Spring<any>=x, y, z with "
+                "three finite numbers",
+                layout->skippedLines, layout->skippedLines == 1 ? "" : "s", layout->skippedLines == 1 ? "is" : "are");
+  }
+  if (layout->refusedObjects > 0) {
+    ReportFault(&state->report, "%d object%s past the first %d %s left out: an act places at most %d",
+                layout->refusedObjects, layout->refusedObjects == 1 ? "" : "s", (int)LAYOUT_OBJECT_LIMIT,
+                layout->refusedObjects == 1 ? "is" : "are", (int)LAYOUT_OBJECT_LIMIT);
+  }
+  delete layout;
+}
+
 // Checks one file. loss is what the player sees when it fails (null for a
 // file named alone); model is the animated model for an .ani.
 void CheckFile(CheckState* state, const FoundFile& file, FileKind kind, const char* loss, const FoundFile& model) {
@@ -349,6 +387,8 @@ void CheckFile(CheckState* state, const FoundFile& file, FileKind kind, const ch
     CheckLevelFile(state, bytes, loss);
   } else if (kind == KIND_ANIMATION) {
     CheckAnimationFile(state, bytes, loss, model);
+  } else if (kind == KIND_LAYOUT) {
+    CheckLayoutFile(state, file.disk);
   } else {
     CheckMenuText(&state->report, bytes, kind == KIND_ZONE_MENU);
   }
@@ -467,9 +507,9 @@ void WalkModData(const std::string& folder, const std::string& key, std::map<std
   }
 }
 
-// A zone's level or one of its six textures, "Data/Levels/<zone>/Act<act>.lmf"
-// or ".../Lev01.png" to "Lev06.png", which the game loads when the zone list
-// names the zone. path is in lower case when anyCase is set.
+// A zone's level, its layout or one of its six textures,
+// "Data/Levels/<zone>/Act<act>.lmf" or ".ini", or ".../Lev01.png" to
+// "Lev06.png", which the game loads when the zone list names the zone. path is in lower case when anyCase is set.
 bool IsZoneFile(const std::string& path, bool anyCase) {
   const std::string levels = anyCase ? "data/levels/" : "Data/Levels/";
   if (path.compare(0, levels.size(), levels) != 0) return false;
@@ -478,7 +518,8 @@ bool IsZoneFile(const std::string& path, bool anyCase) {
     return false;
   std::string name = path.substr(slash + 1);
   const std::string act = anyCase ? "act" : "Act", lev = anyCase ? "lev0" : "Lev0";
-  if (name.size() > 7 && name.compare(0, 3, act) == 0 && EndsWith(name, ".lmf")) return true;
+  if (name.size() > 7 && name.compare(0, 3, act) == 0 && (EndsWith(name, ".lmf") || EndsWith(name, ".ini")))
+    return true;
   return name.size() == 9 && name.compare(0, 4, lev) == 0 && name[4] >= '1' && name[4] <= '6' && EndsWith(name, ".png");
 }
 
@@ -506,6 +547,82 @@ void NoteUnusedFiles(CheckState* state, const FileSource* source, const std::str
   }
 }
 
+// The acts the zone list names (folder and act of every zone line, once
+// each, in list order), read as the title screen reads the file: a carriage
+// return ends a line, "^" a field; the title line has no folder.
+std::vector<std::pair<std::string, std::string>> ReadZoneActs(const std::vector<uint8_t>& bytes) {
+  std::vector<std::pair<std::string, std::string>> acts;
+  std::vector<std::string> fields(1);
+  int line = 0;
+  auto endLine = [&]() {
+    if (line > 0 && fields.size() >= 4 && fields[3] != "1" && IsZoneNameUsable(fields[1].c_str()) &&
+        IsZoneNameUsable(fields[2].c_str())) {
+      std::pair<std::string, std::string> act(fields[1], fields[2]);
+      if (std::find(acts.begin(), acts.end(), act) == acts.end()) acts.push_back(act);
+    }
+    fields.assign(1, "");
+    line++;
+  };
+  for (uint8_t b : bytes) {
+    if (b == '\r')
+      endLine();
+    else if (b == '^')
+      fields.emplace_back();
+    else if (b != '\n')
+      fields.back().push_back(char(b));
+  }
+  return acts;
+}
+
+// The level, layout and textures of every act the zone list names beyond
+// the start-up level, which the game loads when the player chooses it.
+// Returns how many files were checked.
+int CheckZoneActs(CheckState* state, const FileSource* source) {
+  FoundFile menu;
+  bool provided;
+  std::vector<uint8_t> bytes;
+  if (!FindGameFile(source, "Data/Title/Zones.mdf", &menu, &provided) || !ReadWholeFile(menu.disk, &bytes)) return 0;
+  int checked = 0;
+  std::vector<std::string> folders = {"TestZone"};  // the start-up list holds its textures
+  // The start-up act comes first: the game lays its first game out from it.
+  std::vector<std::pair<std::string, std::string>> acts = ReadZoneActs(bytes);
+  const std::pair<std::string, std::string> startUp("TestZone", "1");
+  acts.erase(std::remove(acts.begin(), acts.end(), startUp), acts.end());
+  acts.insert(acts.begin(), startUp);
+  for (const auto& act : acts) {
+    const std::string base = "Data/Levels/" + act.first + "/";
+    // A zone's textures are checked against the level read just before them;
+    // with no level read they would only repeat its fault.
+    state->levelRead = false;
+    if (act.first != "TestZone" || act.second != "1") {
+      FoundFile level;
+      std::string path = base + "Act" + act.second + ".lmf";
+      if (FindGameFile(source, path.c_str(), &level, &provided) && provided) {
+        CheckFile(state, level, KIND_LEVEL, "choosing this act keeps the level loaded before", FoundFile());
+        checked++;
+      }
+    }
+    FoundFile layout;
+    std::string layoutPath = base + "Act" + act.second + ".ini";
+    if (FindGameFile(source, layoutPath.c_str(), &layout, &provided) && provided && IsRegularFile(layout.disk)) {
+      CheckFile(state, layout, KIND_LAYOUT, nullptr, FoundFile());
+      checked++;
+    }
+    if (!state->levelRead || std::find(folders.begin(), folders.end(), act.first) != folders.end()) continue;
+    folders.push_back(act.first);
+    for (char n = '1'; n <= '6'; n++) {
+      FoundFile picture;
+      std::string picturePath = base + "Lev0" + n + ".png";
+      if (!FindGameFile(source, picturePath.c_str(), &picture, &provided) || !provided) continue;
+      // A picture that no layer of the zone's level uses may be missing.
+      if (state->levelRead && !state->levelUsesTexture[n - '1'] && access(picture.disk.c_str(), F_OK) != 0) continue;
+      CheckFile(state, picture, KIND_PICTURE, "level layers of this zone are drawn without a picture", FoundFile());
+      checked++;
+    }
+  }
+  return checked;
+}
+
 // Checks every file of the start-up list that source holds.
 void CheckGameFiles(CheckState* state, const FileSource* source) {
   state->levelRead = false;
@@ -529,6 +646,7 @@ void CheckGameFiles(CheckState* state, const FileSource* source) {
     CheckFile(state, found, file.kind, file.loss, model);
     checked++;
   }
+  checked += CheckZoneActs(state, source);
   if (checked == 0) {
     BeginCheckedFolder(&state->report, source->shownRoot);
     ReportNote(&state->report, "holds none of the files the game loads");
@@ -642,7 +760,9 @@ void CheckNamedFile(CheckState* state, const std::string& shown, const std::stri
   FileKind kind;
   if (!FindKindByName(path, &kind)) {
     BeginCheckedFile(&state->report, shown);
-    ReportFault(&state->report, "is not a file the game reads (it reads .tmf, .lmf, .ani, .mdf and .png files)");
+    ReportFault(
+        &state->report,
+        "is not a file the game reads (it reads .tmf, .lmf, .ani, .mdf and .png files, and Act<n>.ini layouts)");
     EndCheckedFile(&state->report);
     return;
   }
@@ -693,11 +813,14 @@ void PrintUsage(FILE* out) {
                "usage: kelto-data check [--model MODEL.tmf] PATH...\n"
                "\n"
                "Checks whether the game would load every data file under each PATH as meant.\n"
-               "PATH is a data file (.tmf, .lmf, .ani, .png, .mdf), a Data folder, a game folder\n"
-               "(holding Data) or a mod folder (holding mod.ini). For each file it prints one line:\n"
+               "PATH is a data file (.tmf, .lmf, .ani, .png, .mdf, an Act<n>.ini layout), a Data\n"
+               "folder, a game folder (holding Data) or a mod folder (holding mod.ini); a folder's\n"
+               "files are those loaded at start-up and every act the zone list names, with its\n"
+               "layout and textures. For each file it prints one line:\n"
                "'ok' with what the file holds, or why the game refuses it (the byte and the rule).\n"
                "A level is also checked for triangles outside their cell, ground facing down,\n"
-               "cracks, and ground under the start point; an animation against its model.\n"
+               "cracks, and ground under the start point; an animation against its model; a\n"
+               "layout for lines the game skips.\n"
                "\n"
                "  --model MODEL.tmf  the model an .ani named alone poses (default: the .tmf of the\n"
                "                     same name beside it)\n"
