@@ -93,7 +93,7 @@ TEST_F(HostileFilesE2E, AbsurdSizesAndRatesStartInAWindowThatFitsAndAreKept) {
 // /dev/zero: three runs, in which every file is one of the three, so each
 // pairing occurs once. The menu files are read only when a menu opens (their
 // readers are covered by the unit tests).
-TEST_F(HostileFilesE2E, SpecialFilesInPlaceOfEveryFileReadAtStartUp) {
+TEST_F(HostileFilesE2E, NonRegularFilesInPlaceOfEveryFileReadAtStartUp) {
   const char* const files[] = {
       "settings.ini",
       "mods/modconfig.ini",

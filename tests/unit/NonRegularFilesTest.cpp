@@ -49,7 +49,7 @@ mode_t GetKind(const std::string& path) {
   return info.st_mode & S_IFMT;
 }
 
-class SpecialFiles : public ::testing::Test {
+class NonRegularFiles : public ::testing::Test {
  protected:
   void SetUp() override { alarm(60); }  // a blocked reader ends the process
   void TearDown() override { alarm(0); }
@@ -58,7 +58,7 @@ class SpecialFiles : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SpecialFiles, OpenRegularFileSaysWhatIsThere) {
+TEST_F(NonRegularFiles, OpenRegularFileSaysWhatIsThere) {
   WriteTestFile("plain", "x");
   fs::create_symlink("plain", "link-to-plain");
   fs::create_symlink("loop", "loop");
@@ -88,7 +88,7 @@ TEST_F(SpecialFiles, OpenRegularFileSaysWhatIsThere) {
   EXPECT_EQ(OpenRegularFile("fifo"), nullptr);  // the reason is optional
 }
 
-TEST_F(SpecialFiles, NoPermissionIsUnusableNotMissing) {
+TEST_F(NonRegularFiles, NoPermissionIsUnusableNotMissing) {
   OrdinaryUser user;
   if (!FindOrdinaryUser(&user)) GTEST_SKIP() << user.why;
   ASSERT_EQ(chmod(".", 0755), 0);
@@ -105,7 +105,7 @@ TEST_F(SpecialFiles, NoPermissionIsUnusableNotMissing) {
   EXPECT_EQ(result, 0);
 }
 
-TEST_F(SpecialFiles, DataFilesReadAsMissing) {
+TEST_F(NonRegularFiles, DataFilesReadAsMissing) {
   struct Reader {
     const char* name;
     const char* path;
@@ -173,7 +173,7 @@ TEST_F(SpecialFiles, DataFilesReadAsMissing) {
   }
 }
 
-TEST_F(SpecialFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
+TEST_F(NonRegularFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
   for (Special special : SPECIALS) {
     MakeSpecial(special, "settings.ini");
     mode_t kind = GetKind("settings.ini");
@@ -191,7 +191,7 @@ TEST_F(SpecialFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
     EXPECT_EQ(entry.path().native().rfind("/dev/zero.", 0), std::string::npos) << entry.path();
 }
 
-TEST_F(SpecialFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
+TEST_F(NonRegularFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
   for (Special special : SPECIALS) {
     fs::remove_all("mods");
     // Odd: mod.ini is special, so no mod. Good: a mod whose data file and
