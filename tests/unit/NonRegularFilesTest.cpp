@@ -25,20 +25,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Special { SPECIAL_FIFO, SPECIAL_FOLDER, SPECIAL_DEVICE };
-const Special SPECIALS[] = {SPECIAL_FIFO, SPECIAL_FOLDER, SPECIAL_DEVICE};
-const char* const SPECIAL_NAMES[] = {"FIFO", "folder", "/dev/zero through a link"};
+enum OddKind { ODD_FIFO, ODD_FOLDER, ODD_DEVICE };
+const OddKind ODD_KINDS[] = {ODD_FIFO, ODD_FOLDER, ODD_DEVICE};
+const char* const ODD_NAMES[] = {"FIFO", "folder", "/dev/zero through a link"};
 
-// Puts the special file at path, making its parent folders.
-void MakeSpecial(Special special, const std::string& path) {
+// Puts a file of that kind at path, making its parent folders.
+void MakeOddFile(OddKind odd, const std::string& path) {
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent);
   std::error_code ignored;
   fs::remove_all(path, ignored);
-  switch (special) {
-    case SPECIAL_FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; break;
-    case SPECIAL_FOLDER: fs::create_directories(path); break;
-    case SPECIAL_DEVICE: fs::create_symlink("/dev/zero", path); break;
+  switch (odd) {
+    case ODD_FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; break;
+    case ODD_FOLDER: fs::create_directories(path); break;
+    case ODD_DEVICE: fs::create_symlink("/dev/zero", path); break;
   }
 }
 
@@ -66,9 +66,9 @@ TEST_F(NonRegularFiles, OpenRegularFileSaysWhatIsThere) {
     const char* path;
     FileState state;
   };
-  MakeSpecial(SPECIAL_FIFO, "fifo");
-  MakeSpecial(SPECIAL_FOLDER, "folder");
-  MakeSpecial(SPECIAL_DEVICE, "zero");
+  MakeOddFile(ODD_FIFO, "fifo");
+  MakeOddFile(ODD_FOLDER, "folder");
+  MakeOddFile(ODD_DEVICE, "zero");
   const Case cases[] = {
       {"plain", FILE_REGULAR},   {"link-to-plain", FILE_REGULAR}, {"absent", FILE_MISSING},  {"absent/x", FILE_MISSING},
       {"plain/x", FILE_MISSING}, {"fifo", FILE_UNUSABLE},         {"folder", FILE_UNUSABLE}, {"zero", FILE_UNUSABLE},
@@ -165,25 +165,25 @@ TEST_F(NonRegularFiles, DataFilesReadAsMissing) {
        }},
       {"INI file", "any.ini", [] { return IniParser("any.ini").items.empty(); }},
   };
-  for (Special special : SPECIALS) {
+  for (OddKind odd : ODD_KINDS) {
     for (const Reader& reader : readers) {
-      MakeSpecial(special, reader.path);
-      EXPECT_TRUE(reader.readsAsMissing()) << reader.name << " from a " << SPECIAL_NAMES[special];
+      MakeOddFile(odd, reader.path);
+      EXPECT_TRUE(reader.readsAsMissing()) << reader.name << " from a " << ODD_NAMES[odd];
     }
   }
 }
 
 TEST_F(NonRegularFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
-  for (Special special : SPECIALS) {
-    MakeSpecial(special, "settings.ini");
+  for (OddKind odd : ODD_KINDS) {
+    MakeOddFile(odd, "settings.ini");
     mode_t kind = GetKind("settings.ini");
     InitUserdata();
-    EXPECT_TRUE(Settings.skipStartMenu && Settings.vSync && Settings.windowScale == 2) << SPECIAL_NAMES[special];
+    EXPECT_TRUE(Settings.skipStartMenu && Settings.vSync && Settings.windowScale == 2) << ODD_NAMES[odd];
     WriteSettings();
-    EXPECT_EQ(GetKind("settings.ini"), kind) << SPECIAL_NAMES[special];
+    EXPECT_EQ(GetKind("settings.ini"), kind) << ODD_NAMES[odd];
     // The writer itself never replaces one, nor what a link leads to.
-    EXPECT_FALSE(WriteFileAtomically("settings.ini", "x\n", 2)) << SPECIAL_NAMES[special];
-    EXPECT_EQ(GetKind("settings.ini"), kind) << SPECIAL_NAMES[special];
+    EXPECT_FALSE(WriteFileAtomically("settings.ini", "x\n", 2)) << ODD_NAMES[odd];
+    EXPECT_EQ(GetKind("settings.ini"), kind) << ODD_NAMES[odd];
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
   // Nothing was made beside /dev/zero.
@@ -192,35 +192,35 @@ TEST_F(NonRegularFiles, SettingsRunOnDefaultsAndStayWhatTheyAre) {
 }
 
 TEST_F(NonRegularFiles, ModDiscoveryPassesOverThemWithoutWaiting) {
-  for (Special special : SPECIALS) {
+  for (OddKind odd : ODD_KINDS) {
     fs::remove_all("mods");
-    // Odd: mod.ini is special, so no mod. Good: a mod whose data file and
-    // whose data folder's neighbour are special.
-    MakeSpecial(special, "mods/Odd/mod.ini");
+    // Odd: mod.ini is not a regular file, so no mod. Good: a mod whose data file and
+    // whose data folder's neighbour are not regular files.
+    MakeOddFile(odd, "mods/Odd/mod.ini");
     WriteTestFile("mods/Good/mod.ini", "Name=Good\n");
     fs::create_directories("mods/Good/Data/Title");
     WriteTestFile("mods/Good/Data/Title/Logo.png", "png");
-    MakeSpecial(special, "mods/Good/Data/Title/Zones.mdf");
+    MakeOddFile(odd, "mods/Good/Data/Title/Zones.mdf");
     WriteTestFile("mods/modconfig.ini", "[mods]\nGood=true\nOdd=true\n");
 
     InitMods();
-    ASSERT_EQ(modList.size(), 1u) << SPECIAL_NAMES[special];
+    ASSERT_EQ(modList.size(), 1u) << ODD_NAMES[odd];
     EXPECT_EQ(modList[0].folder, "Good");
     EXPECT_TRUE(modList[0].active);
     // A folder below Data is walked, not taken as a file.
     bool zonesListed = modList[0].fileMap.count("data/title/zones.mdf") > 0;
-    EXPECT_FALSE(zonesListed) << SPECIAL_NAMES[special];
+    EXPECT_FALSE(zonesListed) << ODD_NAMES[odd];
     EXPECT_EQ(modList[0].fileMap.count("data/title/logo.png"), 1u);
     SaveMods();
     EXPECT_EQ(ReadTestFile("mods/modconfig.ini"), "\n[mods]\nGood=true\n");
 
     // modconfig.ini itself: every mod loads off, and it is left as it is.
-    MakeSpecial(special, "mods/modconfig.ini");
+    MakeOddFile(odd, "mods/modconfig.ini");
     mode_t kind = GetKind("mods/modconfig.ini");
     InitMods();
     ASSERT_EQ(modList.size(), 1u);
     EXPECT_FALSE(modList[0].active);
     SaveMods();
-    EXPECT_EQ(GetKind("mods/modconfig.ini"), kind) << SPECIAL_NAMES[special];
+    EXPECT_EQ(GetKind("mods/modconfig.ini"), kind) << ODD_NAMES[odd];
   }
 }
