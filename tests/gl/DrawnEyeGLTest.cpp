@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "CollisionGrid.h"
 #include "GLWindow.h"
 #include "PlayField.h"
 #include "core/KeltoEngine.h"
@@ -14,13 +13,7 @@
 TEST(DrawnEye, TheFrameIsDrawnFromThePulledInEye) {
   ASSERT_TRUE(OpenTestGLWindow(640, 480)) << SDL_GetError();
   ASSERT_TRUE(InitScreen());
-  GridCells cells = EmptyGridCells(16, 16);
-  AddHeightfield(&cells, -400, -400, 10.0f, [](float, float) { return 0.0f; });
-  AddBox(&cells, -400, -400, -100, 100, -5, 40, -30, -20);  // a wall behind the player
-  BuildCollisionGrid(16, 16, -400, -400, cells);
-  StartPlay();
-  ASSERT_TRUE(PlacePlayer(0, 0, 0, 1, 0));
-  CameraPosition = {0, 15, -45};  // behind the wall
+  ASSERT_TRUE(StartPlayBehindWall());
   StepMainGame();
   Vector3D eye;
   FindDrawnEye(&eye);

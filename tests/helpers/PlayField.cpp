@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CollisionGrid.h"
 #include "core/KeltoEngine.h"
 #include "platform/Input.h"
 #include "world/Collision.h"
@@ -105,5 +106,16 @@ bool FindTopSurface(float x, float z, float* y) {
   CollisionModel3D* cell = LCollision[row][column];
   if (!cell->rayCollision(origin, down, true, 0.0f, 200000.0f) || !cell->getCollisionPoint(point, true)) return false;
   *y = point[1];
+  return true;
+}
+
+bool StartPlayBehindWall() {
+  GridCells cells = EmptyGridCells(16, 16);
+  AddHeightfield(&cells, -400, -400, 10.0f, [](float, float) { return 0.0f; });
+  AddBox(&cells, -400, -400, -100, 100, -5, 40, -30, -20);
+  BuildCollisionGrid(16, 16, -400, -400, cells);
+  StartPlay();
+  if (!PlacePlayer(0, 0, 0, 1, 0)) return false;
+  CameraPosition = {0, 15, -45};
   return true;
 }

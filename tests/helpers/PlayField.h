@@ -16,6 +16,11 @@ void ReleaseKeys();
 // heading along (dirX, dirZ) with the camera 40 behind it, so that the up key
 // runs that way. False when there is no surface under the point.
 bool PlacePlayer(float x, float z, float dirX, float dirZ, float speed, float fromY = 2000.0f);
+// Flat ground at y 0 with a wall across x -100 to 100, z -30 to -20, the
+// player at rest at the origin facing +z and the camera behind the wall at
+// (0, 15, -45), so that the wall stands between them. False when the player
+// cannot be placed.
+bool StartPlayBehindWall();
 
 // How far (x, y, z) lies inside the level: the distance up to the first
 // surface above it when that surface faces up (the point is behind it), 0

@@ -112,13 +112,7 @@ TEST_F(CameraClearance, OpenGroundDrawsFromTheCameraItself) {
 // before the wall; when the wall no longer stands between, the eye eases
 // back out over some frames and ends exactly at the camera again.
 TEST_F(CameraClearance, PulledInAtOnceAndEasedOut) {
-  GridCells cells = EmptyGridCells(16, 16);
-  AddHeightfield(&cells, -400, -400, 10.0f, [](float, float) { return 0.0f; });
-  AddBox(&cells, -400, -400, -100, 100, -5, 40, -30, -20);  // a wall behind the player
-  BuildCollisionGrid(16, 16, -400, -400, cells);
-  StartPlay();
-  ASSERT_TRUE(PlacePlayer(0, 0, 0, 1, 0));
-  CameraPosition = {0, 15, -45};  // behind the wall
+  ASSERT_TRUE(StartPlayBehindWall());
   StepHolding(0, Player[0].heading);
   Vector3D eye;
   FindDrawnEye(&eye);
