@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   // the frame, so a frame due in the pass that ends the game still runs.
   while (GameRunning) {
     ProcessEvents();
-    FrameCurrentTicks = SDL_GetPerformanceCounter();
+    // Within the last few microseconds the pass waits on the counter alone,
+    // so the frame starts as the deadline passes rather than a pass later.
+    FrameCurrentTicks = SpinToDeadline(SDL_GetPerformanceCounter(), FrameNextTicks, Frequency);
     uint64_t deadline = FrameNextTicks;  // a late main-game frame catches up from it
     if (CheckFrameDue(FrameCurrentTicks, &FrameNextTicks, FrameTicks)) {
       // Any mode but these two runs nothing. A mode set during a frame

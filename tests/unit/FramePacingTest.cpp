@@ -78,8 +78,16 @@ TEST(FramePacing, SleepsAllButTheLastMillisecond) {
 struct FakeClock {
   uint64_t now = 0;
   uint64_t oversleep = 0;  // ticks the sleep lasts beyond what was asked
+  uint64_t readTicks = 0;  // ticks one read of the counter takes
   std::vector<uint32_t> sleeps;
+  int reads = 0;
 } Clock;
+
+uint64_t FakeRead() {
+  Clock.reads++;
+  Clock.now += Clock.readTicks;
+  return Clock.now;
+}
 
 void FakeSleep(uint32_t microseconds) {
   Clock.sleeps.push_back(microseconds);
@@ -89,20 +97,26 @@ void FakeSleep(uint32_t microseconds) {
 struct LoopRun {
   std::vector<uint64_t> lateness;  // ticks past its deadline each frame started
   uint64_t slept = 0;              // ticks spent in sleeps
+  int passes = 0;                  // passes, each pumping events once
 };
 
-// Runs the main loop's passes on the fake clock: each pass costs passTicks,
-// a frame frameTicks, and the sleep comes after the frame check, as in main.
-LoopRun RunLoop(int frames, int32_t period, uint64_t passTicks, uint64_t frameTicks, uint64_t oversleep) {
+// Runs the main loop's passes on the fake clock: each pass costs passTicks
+// (pumping events and reading the counter), a frame frameTicks, and the sleep
+// comes after the frame check, as in main.
+LoopRun RunLoop(int frames, int32_t period, uint64_t passTicks, uint64_t frameTicks, uint64_t oversleep,
+                uint64_t readTicks = 1) {
   Clock = FakeClock();
   Clock.oversleep = oversleep;
+  Clock.readTicks = readTicks;
   FrameSleep = FakeSleep;
+  ReadFrameCounter = FakeRead;
   const uint64_t frequency = 1000000000ull;
   uint64_t next = Clock.now;
   LoopRun run;
   while ((int)run.lateness.size() < frames) {
+    run.passes++;
     Clock.now += passTicks;
-    uint64_t current = Clock.now;
+    uint64_t current = SpinToDeadline(Clock.now, next, frequency);
     uint64_t deadline = next + 1;
     if (CheckFrameDue(current, &next, period)) {
       run.lateness.push_back(current - deadline);
@@ -143,6 +157,33 @@ TEST(FramePacing, OversleepingBeyondTheSpunMillisecondDelaysOnlyByTheExcess) {
     EXPECT_GE(late.lateness[i], 500000u - 2000u) << "frame " << i;
     EXPECT_LE(late.lateness[i], 500000u + 2000u) << "frame " << i;
   }
+}
+
+// Passes of 20 microseconds (pumping events is slow) would start a frame up
+// to a whole pass late; the last stretch spun on the counter alone starts it
+// within one read of its deadline, while events are still pumped in every
+// pass, the last of them at most one pass and the spun stretch before it.
+TEST(FramePacing, LastMicrosecondsSpinOnTheCounterAlone) {
+  const int32_t period = 16666666;
+  const uint64_t pass = 20000, read = 40, spin = FRAME_COUNTER_SPIN_MICROSECONDS * 1000ull;
+  LoopRun run = RunLoop(60, period, pass, 3000000, 0, read);
+  for (size_t i = 1; i < run.lateness.size(); i++) EXPECT_LE(run.lateness[i], read) << "frame " << i;
+  // The millisecond before each deadline is still passed through pass by pass.
+  EXPECT_GE(run.passes, 59 * (int)((1000000 - spin) / (pass + read)));
+  EXPECT_LE(Clock.reads, 60 * (int)((spin + pass) / read + 2));
+
+  // Far from the deadline, or past it, the value read is kept and nothing more is read.
+  Clock = FakeClock();
+  Clock.readTicks = read;
+  const uint64_t frequency = 1000000000ull;
+  EXPECT_EQ(SpinToDeadline(1000, 1000 + spin + 1, frequency), 1000u);
+  EXPECT_EQ(SpinToDeadline(5000, 4999, frequency), 5000u);
+  EXPECT_EQ(Clock.reads, 0);
+  // At the deadline itself the frame is not due yet: one more read.
+  Clock.now = 1000;
+  EXPECT_EQ(SpinToDeadline(1000, 1000, frequency), 1000u + read);
+  EXPECT_EQ(SpinToDeadline(1000, 1000 + spin, frequency), 1000u + spin + read);
+  EXPECT_EQ(SpinToDeadline(0, 0, 0), 0u);  // no counter: nothing to wait for
 }
 
 // Frames longer than the period leave nothing to sleep: no sleep at all, and
