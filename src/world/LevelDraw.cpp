@@ -14,6 +14,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
+#include "world/ViewVolume.h"
 
 Vector3D CameraPosition;
 float CameraRotateY;
@@ -157,14 +158,9 @@ enum { VISIBLE_CELL_LIMIT = LEVEL_LAYER_LIMIT * 25 * 25 };
 static VisibleCell VisibleCells[VISIBLE_CELL_LIMIT];
 static int EarlyCells[VISIBLE_CELL_LIMIT];
 
-// A box this far outside a clip plane (world units) surely yields no pixel;
-// closer ones are drawn and left to the GL's own clipping.
-static const float CULL_MARGIN = 0.1f;
-
 // What the frame's matrices and GL state allow.
 struct LevelView {
-  float planes[6][4];  // clip volume in world space, a.p + d >= 0 inside, (a, b, c) of unit length
-  bool planeUsed[6];
+  ViewVolume volume;   // the clip volume in world space
   Vector3D eye;        // where the pixels' rays start, in world space
   bool reorder;        // the steps above keep the picture
   bool alphaTestOpen;  // the alpha test is on but lets every fragment through
@@ -199,29 +195,12 @@ static bool CheckReorderState(LevelView* view) {
 // Reads the matrices the cells are drawn with (world identity) from the GL
 // and derives the clip planes, the eye and whether the order may change.
 static void ReadLevelView(LevelView* view) {
-  float mv[16], p[16], c[16];
+  float mv[16], p[16];
   view->eye = {0, 0, 0};
   view->alphaTestOpen = false;
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);
   glGetFloatv(GL_PROJECTION_MATRIX, p);
-  // c = p x mv, column-major: row i of c maps a world point to clip coordinate i.
-  for (int col = 0; col < 4; col++)
-    for (int row = 0; row < 4; row++) {
-      float sum = 0;
-      for (int k = 0; k < 4; k++) sum += p[k * 4 + row] * mv[col * 4 + k];
-      c[col * 4 + row] = sum;
-    }
-  // Inside is -w <= x, y, z <= w: the planes w + x, w - x, w + y, ...
-  for (int i = 0; i < 6; i++) {
-    int axis = i / 2;
-    float sign = (i % 2) ? -1.0f : 1.0f;
-    float* plane = view->planes[i];
-    for (int k = 0; k < 4; k++) plane[k] = c[k * 4 + 3] + sign * c[k * 4 + axis];
-    float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-    view->planeUsed[i] = length > 1e-6f && std::isfinite(length) && std::isfinite(plane[3]);
-    if (view->planeUsed[i])
-      for (int k = 0; k < 4; k++) plane[k] /= length;
-  }
+  FindViewVolume(mv, p, &view->volume);
 
   // A perspective projection: clip w grows with view depth alone, so every
   // pixel's ray starts at the point of view depth z0 where w is 0 (the
@@ -267,19 +246,6 @@ static bool MeasureCell(const LCellMesh* m, float lo[3], float hi[3]) {
     lo[2] = v.z < lo[2] ? v.z : lo[2], hi[2] = v.z > hi[2] ? v.z : hi[2];
   }
   return check == 0.0f;
-}
-
-// True when the box lies wholly outside one of the clip planes.
-static bool IsBoxOutside(const LevelView& view, const float lo[3], const float hi[3]) {
-  for (int i = 0; i < 6; i++) {
-    if (!view.planeUsed[i]) continue;
-    const float* p = view.planes[i];
-    // The corner farthest inside this plane.
-    float best = p[3] + p[0] * (p[0] > 0 ? hi[0] : lo[0]) + p[1] * (p[1] > 0 ? hi[1] : lo[1]) +
-                 p[2] * (p[2] > 0 ? hi[2] : lo[2]);
-    if (best < -CULL_MARGIN) return true;
-  }
-  return false;
 }
 
 // Least distance from point e to the box.
@@ -374,7 +340,7 @@ static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool l
   if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) return count;
   float lo[3], hi[3];
   bool finite = MeasureCell(m, lo, hi);
-  if (finite && IsBoxOutside(view, lo, hi)) return count;
+  if (finite && IsBoxOutsideView(view.volume, lo, hi)) return count;
   VisibleCell* cell = &VisibleCells[count++];
   cell->mesh = m;
   cell->layer = (uint8_t)layer;

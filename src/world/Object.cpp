@@ -5,6 +5,7 @@
 #include "world/Collision.h"
 #include "world/Level.h"
 #include "world/Player.h"
+#include "world/ViewVolume.h"
 
 LevelObject LevelObjects[LEVEL_OBJECT_COUNT];
 int32_t TempObjectPos = 868;
@@ -211,20 +212,56 @@ void DrawModelShadow(float x, float y, float z, float depth, float halfWidth, fl
   DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
 }
 
+// The radius of the ball around a model's origin that holds every vertex;
+// infinite when a coordinate is not a finite number.
+static float FindModelRadius(const TMF& model) {
+  float most = 0;
+  for (int i = 0; model.vertices && i < model.vertexCount; i++) {
+    const VertexNormal& v = model.vertices[i];
+    float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(squared <= most)) most = std::isfinite(squared) ? squared : INFINITY;
+  }
+  return std::sqrt(most);
+}
+
+// The ball that holds a drop shadow wherever it lands: on the segment its
+// search covers below (x, y, z), a quad of at most twice its half sizes.
+static bool IsShadowOutsideView(const ViewVolume& view, float x, float y, float z, float depth, float halfWidth,
+                                float halfDepth) {
+  float reach = 2.0f * std::sqrt(halfWidth * halfWidth + halfDepth * halfDepth) + 1.0f;
+  return IsBallOutsideView(view, {x, y + 1.0f + 0.5f * depth, z}, 0.5f * std::fabs(depth) + reach);
+}
+
+// The sparkle's quad reaches 2 units along each of its axes.
+static const float SPARKLE_RADIUS = 2.8285f;
+
 void DrawObjects() {
+  // Objects out of view are skipped before the GL transforms their models:
+  // with the level's rings most of them are out of view, and they gave no pixel.
+  ViewVolume view;
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+  ReadViewVolume(&view);
+  const float ringRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_RING]);
+  const float springRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_SPRING]);
   for (ObjectLoop = 0; ObjectLoop < LEVEL_OBJECT_COUNT; ++ObjectLoop) {
     const LevelObject* o = &LevelObjects[ObjectLoop];
     if (o->inUse <= 0) continue;
+    const Vector3D at = {o->x, o->y, o->z};
     float rotX;
     switch (o->kind) {
       case OBJECT_RING:
-        DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
-        DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
+        if (!IsBallOutsideView(view, at, ringRadius))
+          DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
+        if (!IsShadowOutsideView(view, o->x, o->y, o->z, -30, 2, 1))
+          DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
         break;
       case OBJECT_SPARKLE:
-        if (SparkleRotation(o->timer, &rotX)) DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
+        if (SparkleRotation(o->timer, &rotX) && !IsBallOutsideView(view, at, SPARKLE_RADIUS))
+          DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
         break;
-      case OBJECT_SPRING: DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0); break;
+      case OBJECT_SPRING:
+        if (!IsBallOutsideView(view, at, springRadius)) DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
+        break;
       default: break;
     }
   }

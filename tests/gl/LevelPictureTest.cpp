@@ -120,6 +120,23 @@ void DrawLevelModelPlain() {
   SetRenderState(RENDER_LIGHTING, 1);
 }
 
+// Every object in use, in or out of view, as the objects were drawn before.
+void DrawObjectsPlain() {
+  for (int i = 0; i < LEVEL_OBJECT_COUNT; ++i) {
+    const LevelObject* o = &LevelObjects[i];
+    if (o->inUse <= 0) continue;
+    float rotX;
+    if (o->kind == OBJECT_RING) {
+      DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
+      DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
+    } else if (o->kind == OBJECT_SPARKLE && SparkleRotation(o->timer, &rotX)) {
+      DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
+    } else if (o->kind == OBJECT_SPRING) {
+      DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
+    }
+  }
+}
+
 // ---- Frames ----
 
 const int WIDTH = 640, HEIGHT = 480;
@@ -136,7 +153,7 @@ Frame ReadFrame() {
 // The main-game frame with the given level drawing, as DrawMainGameGfx
 // draws it after UpdateCamera: cleared, the scene set up, the level, then
 // the player (or the debug ring) and the objects, which show any state the
-// level drawing leaves behind.
+// level drawing leaves behind. The plain level goes with the plain objects.
 Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   ClearScreen(0x000000BE);
   SetSceneRenderProperties(1);
@@ -144,7 +161,10 @@ Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   if (withActors) {
     PlayerData* p = &Player[0];
     DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
-    DrawObjects();
+    if (drawLevel == DrawLevelModelPlain)
+      DrawObjectsPlain();
+    else
+      DrawObjects();
   }
   return ReadFrame();
 }
@@ -333,6 +353,51 @@ TEST_F(LevelPicture, TurningViewsMatchThePlainOrder) {
       ExpectSamePicture("turn " + std::to_string(step) + " at " + std::to_string((int)eye.x) + ", " +
                         std::to_string((int)eye.z));
     }
+}
+
+// Objects all around the edges of the view, each kind, near and far, their
+// models or shadows reaching in from just outside: the picture is the one
+// with every object drawn, and those wholly out of view are left out.
+TEST_F(LevelPicture, ObjectsAtTheEdgesOfTheViewMatchThePlainOrder) {
+  const Vector3D eye = {0, 40, -200}, target = {0, 20, 0};
+  CameraPosition = eye;
+  Player[0].xPos = target.x, Player[0].yPos = target.y, Player[0].zPos = target.z;
+  for (LevelObject& o : LevelObjects) o.inUse = 0;
+  const uint8_t kinds[] = {OBJECT_RING, OBJECT_SPRING, OBJECT_SPARKLE};
+  int placed = 0;
+  // The view is 45 degrees high and 60 wide; objects lie on rays at and
+  // around its edges, at three distances, and behind the eye.
+  for (float distance : {30.0f, 150.0f, 500.0f, -20.0f})
+    for (int side = 0; side < 4; side++)
+      for (float off = -0.06f; off <= 0.061f; off += 0.02f) {
+        float across = side < 2 ? (side == 0 ? -1.0f : 1.0f) * (0.58f + off) : 0.3f * off * 10;
+        float up = side >= 2 ? (side == 2 ? -1.0f : 1.0f) * (0.42f + off) : 0.1f;
+        LevelObject& o = LevelObjects[placed];
+        o = LevelObject{};
+        o.kind = kinds[placed % 3];
+        o.inUse = 1;
+        o.timer = placed % 16;
+        o.x = eye.x + across * distance;
+        o.y = eye.y + (up - 0.1f) * std::fabs(distance);
+        o.z = eye.z + distance;
+        placed++;
+      }
+  Look(eye, target);
+  ExpectSamePicture("objects at the edges");
+
+  // Fewer object draws than objects: those out of view were left out.
+  ClearScreen(0x000000BE);
+  SetSceneRenderProperties(1);
+  CountingDraws = true;
+  Draws.clear();
+  DrawObjectsPlain();
+  size_t plain = Draws.size();
+  Draws.clear();
+  DrawObjects();
+  size_t drawn = Draws.size();
+  CountingDraws = false;
+  EXPECT_GT(drawn, 0u);
+  EXPECT_LT(drawn, plain);
 }
 
 // Draws the level after a clear, counting draws; returns their states.
