@@ -290,6 +290,16 @@ static void DrawWithObjectMatrix(TMF* model) {
   DrawModel(model);
 }
 
+// The ball over the rolling player: turned by yaw, placed at (x, y, z).
+static void DrawBall(float x, float y, float z, float yaw) {
+  IdentityMatrix(&MatrixObject);
+  MatrixWorldRotateY(yaw);
+  MultiplyByWorld(&MatrixObject);
+  MatrixWorldTranslateXYZ(x, y, z);
+  MultiplyByWorld(&MatrixObject);
+  DrawWithObjectMatrix(&BallModel);
+}
+
 // The first roll entry: the curled body spins about its point 5.4 above its
 // origin, placed 3.8 above the position, inside a see-through ball.
 static void DrawCurledPlayer(float x, float y, float z, float yaw) {
@@ -307,12 +317,7 @@ static void DrawCurledPlayer(float x, float y, float z, float yaw) {
   DrawWithObjectMatrix(&DravoModel);
   RenderMaterial.diffuse[3] = 0.25f;
   SetRenderMaterial(&RenderMaterial);
-  IdentityMatrix(&MatrixObject);
-  MatrixWorldSetRotateY(yaw);
-  MultiplyByWorld(&MatrixObject);
-  MatrixWorldTranslateXYZ(x, y, z);
-  MultiplyByWorld(&MatrixObject);
-  DrawWithObjectMatrix(&BallModel);
+  DrawBall(x, y, z, yaw);
   RenderMaterial.diffuse[3] = 1.0f;
   SetRenderMaterial(&RenderMaterial);
 }
@@ -325,12 +330,7 @@ void DrawModelDravo(float x, float y, float z, float yaw) {
     DrawWithObjectMatrix(&DravoModel);
   } else if (DravoAni.frame != 0) {
     // Every roll entry but the first shows a solid ball, read as a blur of the spin.
-    IdentityMatrix(&MatrixObject);
-    MatrixWorldRotateY(yaw);
-    MultiplyByWorld(&MatrixObject);
-    MatrixWorldTranslateXYZ(x, y, z);
-    MultiplyByWorld(&MatrixObject);
-    DrawWithObjectMatrix(&BallModel);
+    DrawBall(x, y, z, yaw);
   } else {
     DrawCurledPlayer(x, y, z, yaw);
   }

@@ -29,6 +29,15 @@ enum OddKind { ODD_FIFO, ODD_FOLDER, ODD_DEVICE };
 const OddKind ODD_KINDS[] = {ODD_FIFO, ODD_FOLDER, ODD_DEVICE};
 const char* const ODD_NAMES[] = {"FIFO", "folder", "/dev/zero through a link"};
 
+// Whether a menu loader found nothing to list.
+bool IsMenuEmpty(void (*load)(TextMenu*)) {
+  TextMenu menu = {};
+  load(&menu);
+  bool empty = menu.count == 0;
+  ReleaseTextMenu(&menu);
+  return empty;
+}
+
 // Puts a file of that kind at path, making its parent folders.
 void MakeOddFile(OddKind odd, const std::string& path) {
   fs::path parent = fs::path(path).parent_path();
@@ -147,22 +156,8 @@ TEST_F(NonRegularFiles, DataFilesReadAsMissing) {
          LoadTexture(&slot, "Data/Title/Logo.png", false);
          return slot == nullptr;
        }},
-      {"character menu", "Data/Title/Characters.mdf",
-       [] {
-         TextMenu menu = {};
-         LoadCharacterMenu(&menu);
-         bool empty = menu.count == 0;
-         ReleaseTextMenu(&menu);
-         return empty;
-       }},
-      {"zone menu", "Data/Title/Zones.mdf",
-       [] {
-         TextMenu menu = {};
-         LoadZoneMenu(&menu);
-         bool empty = menu.count == 0;
-         ReleaseTextMenu(&menu);
-         return empty;
-       }},
+      {"character menu", "Data/Title/Characters.mdf", [] { return IsMenuEmpty(LoadCharacterMenu); }},
+      {"zone menu", "Data/Title/Zones.mdf", [] { return IsMenuEmpty(LoadZoneMenu); }},
       {"INI file", "any.ini", [] { return IniParser("any.ini").items.empty(); }},
   };
   for (OddKind odd : ODD_KINDS) {
