@@ -1,6 +1,7 @@
 // The level and the fixed asset sets loaded at start-up.
 #pragma once
 #include "assets/Reader.h"
+#include "world/ViewVolume.h"
 
 // Models of the game, loaded once by LoadObjectAssets and kept for the run.
 extern TMF LogoModel;       // title logo
@@ -33,6 +34,9 @@ extern float CameraCullX, CameraCullZ;  // centre of the drawn window of level c
 
 // Draws the whole main-game frame; the caller presents it.
 void DrawMainGameGfx();
+// The frame's scene with the view set up: the level, then the player (or in
+// debug mode its marker) and the objects.
+void DrawMainGameScene();
 // Steps the tilt blend, then aims the view from the eye at the target and
 // sets CameraEye, the cull point, MatrixView and MatrixInversed. A target on
 // the eye keeps the last view.
@@ -43,6 +47,9 @@ void UpdateCamera(float targetX, float targetY, float targetZ, float eyeX, float
 void CameraLook(Matrix3D* out, Vector3D& eye, Vector3D& at, Vector3D& up);
 // Draws the sky around the eye and the level cells near the cull point.
 void DrawLevelModel();
+// The same, told that what the frame draws after the level lies within the
+// given balls: faded-out level triangles behind all of them are left out.
+void DrawLevelModelBefore(const DrawnBall* later, int laterCount);
 // Forgets what the level drawing read back from the level's textures; run
 // when the level's textures are released.
 void ForgetLevelTextures();

@@ -124,10 +124,13 @@ static void FindDrawSpan(float delta, uint16_t count, int* first, float* limit) 
 // 3. The sky follows at the far depth, testing depth but not writing it, so
 //    it fills exactly the pixels no opaque cell took, as it did before.
 // 4. The remaining cells are drawn blended in the plain order.
-// 5. A cell faded out entirely changes no colour, only depth. When every
-//    visible cell lies nearer the eye than its nearest point, its depth hides
-//    no cell, so it goes last; drawn all the same, it hides the player and
-//    objects drawn after the level as it did.
+// 5. A triangle faded out entirely (alpha 0 at its three corners) changes no
+//    colour, only depth. When every triangle that is not faded out lies
+//    nearer the eye than its nearest point, its depth hides none of them, so
+//    it is taken out of the passes and drawn last, for its depth alone. That
+//    depth still hides what the frame draws after the level and lies behind
+//    it (a distant ring); when the caller says where all of that lies and
+//    none of it lies behind the triangle, the triangle is left out.
 // Moving an opaque cell ahead is safe only when no cell of step 4 lies in
 // front of it: along one pixel's ray from the eye depth grows with the
 // distance from the eye, so an opaque cell goes first only when its farthest
@@ -140,17 +143,17 @@ enum CellKind : uint8_t { CELL_OPAQUE, CELL_FADING, CELL_CLEAR };
 // A cell of the window that the clip volume lets through, in plain order.
 struct VisibleCell {
   LCellMesh* mesh;
-  float nearest;   // least distance from the eye to the cell's box
-  float farthest;  // greatest distance from the eye to one of its vertices
+  float nearest;      // least distance from the eye to the cell's box
+  float farthest;     // greatest distance from the eye to one of its vertices
+  float litFarthest;  // the same over the triangles not faded out entirely
   uint8_t layer;
   uint8_t kind;
-  uint8_t pass;  // PASS_EARLY, PASS_BLENDED or PASS_LAST
+  uint8_t pass;  // PASS_EARLY or PASS_BLENDED
 };
 
 enum CellPass : uint8_t {
   PASS_EARLY,    // opaque, before the sky, without blending
   PASS_BLENDED,  // after the sky, in the plain order
-  PASS_LAST,     // faded out and behind everything else, last
 };
 
 // The window spans at most 25 x 25 cells a layer.
@@ -164,6 +167,7 @@ struct LevelView {
   Vector3D eye;        // where the pixels' rays start, in world space
   bool reorder;        // the steps above keep the picture
   bool alphaTestOpen;  // the alpha test is on but lets every fragment through
+  bool alphaTestOff;   // the alpha test is off
 };
 
 // Whether the depth, blend and texture state are the plain ones the order
@@ -185,8 +189,8 @@ static bool CheckReorderState(LevelView* view) {
   glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
   glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
   glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
-  view->alphaTestOpen =
-      glIsEnabled(GL_ALPHA_TEST) && (alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0));
+  view->alphaTestOff = !glIsEnabled(GL_ALPHA_TEST);
+  view->alphaTestOpen = !view->alphaTestOff && (alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0));
   return depthFunc == GL_LESS && depthMask == GL_TRUE && envMode == GL_MODULATE && glIsEnabled(GL_BLEND) &&
          source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
          destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
@@ -197,7 +201,7 @@ static bool CheckReorderState(LevelView* view) {
 static void ReadLevelView(LevelView* view) {
   float mv[16], p[16];
   view->eye = {0, 0, 0};
-  view->alphaTestOpen = false;
+  view->alphaTestOpen = view->alphaTestOff = false;
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);
   glGetFloatv(GL_PROJECTION_MATRIX, p);
   FindViewVolume(mv, p, &view->volume);
@@ -257,6 +261,41 @@ static float FindBoxDistance(const Vector3D& e, const float lo[3], const float h
     sum += gap * gap;
   }
   return std::sqrt(sum);
+}
+
+static float FindDistance(const VertexColour& v, const Vector3D& e) {
+  float dx = v.x - e.x, dy = v.y - e.y, dz = v.z - e.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Whether all three corners of the triangle at indices[i] are faded out.
+static bool IsTriangleFaded(const LCellMesh* m, int i) {
+  const VertexColour* v = m->vertices;
+  const uint16_t* at = m->indices + i;
+  return ((v[at[0]].colour | v[at[1]].colour | v[at[2]].colour) >> 24) == 0;
+}
+
+// Least distance from the eye to the box around the triangle at indices[i].
+static float FindTriangleDistance(const LCellMesh* m, int i, const Vector3D& eye) {
+  const VertexColour* a = &m->vertices[m->indices[i]];
+  const VertexColour* b = &m->vertices[m->indices[i + 1]];
+  const VertexColour* c = &m->vertices[m->indices[i + 2]];
+  const float lo[3] = {std::fmin(a->x, std::fmin(b->x, c->x)), std::fmin(a->y, std::fmin(b->y, c->y)),
+                       std::fmin(a->z, std::fmin(b->z, c->z))};
+  const float hi[3] = {std::fmax(a->x, std::fmax(b->x, c->x)), std::fmax(a->y, std::fmax(b->y, c->y)),
+                       std::fmax(a->z, std::fmax(b->z, c->z))};
+  return FindBoxDistance(eye, lo, hi);
+}
+
+// The greatest distance from the eye to a corner of a triangle that is not
+// faded out entirely (0 when every triangle is).
+static float FindLitFarthest(const LCellMesh* m, const Vector3D& eye) {
+  float most = 0;
+  for (int i = 0; i + 2 < m->indexCount; i += 3) {
+    if (IsTriangleFaded(m, i)) continue;
+    for (int k = 0; k < 3; k++) most = std::fmax(most, FindDistance(m->vertices[m->indices[i + k]], eye));
+  }
+  return most;
 }
 
 // Recolours the cell's vertices for this frame (in place, every vertex, as
@@ -347,9 +386,11 @@ static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool l
   cell->pass = PASS_BLENDED;
   cell->kind = RecolourCell(m, view.eye, &cell->farthest);
   cell->nearest = FindBoxDistance(view.eye, lo, hi);
+  cell->litFarthest = cell->kind == CELL_OPAQUE ? cell->farthest : 0;
+  if (cell->kind == CELL_FADING && view.reorder) cell->litFarthest = FindLitFarthest(m, view.eye);
   // A cell that is not what it seems keeps its place in the plain order.
   if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
-  if (!finite) cell->nearest = 0, cell->farthest = INFINITY;
+  if (!finite) cell->nearest = 0, cell->farthest = cell->litFarthest = INFINITY;
   return count;
 }
 
@@ -376,18 +417,21 @@ static int GatherVisibleCells(const LevelView& view) {
 // depth value; the order is only changed with this much room.
 static float WithDepthRoom(float distance) { return distance * 1.001f + 0.5f; }
 
+// The greatest distance from the eye to a triangle not faded out entirely.
+static float FindVisibleFarthest(int count) {
+  float most = 0;
+  for (int i = 0; i < count; i++) most = std::fmax(most, VisibleCells[i].litFarthest);
+  return most;
+}
+
 // Gives each cell its pass; returns how many go first, their indices in
-// EarlyCells, nearest first in each layer.
-static int PlanCellOrder(int count) {
-  float visibleFar = 0;
-  for (int i = 0; i < count; i++)
-    if (VisibleCells[i].kind != CELL_CLEAR) visibleFar = std::fmax(visibleFar, VisibleCells[i].farthest);
+// EarlyCells, nearest first in each layer. A cell faded out entirely whose
+// every triangle will be taken out (step 5) holds no cell back.
+static int PlanCellOrder(int count, float fadedBeyond) {
   float blendedNear = INFINITY;
   for (int i = 0; i < count; i++) {
-    VisibleCell* cell = &VisibleCells[i];
-    if (cell->kind == CELL_CLEAR && cell->nearest > WithDepthRoom(visibleFar))
-      cell->pass = PASS_LAST;
-    else if (cell->kind != CELL_OPAQUE)
+    const VisibleCell* cell = &VisibleCells[i];
+    if (cell->kind != CELL_OPAQUE && !(cell->kind == CELL_CLEAR && cell->nearest > fadedBeyond))
       blendedNear = std::fmin(blendedNear, cell->nearest);
   }
   int early = 0;
@@ -435,14 +479,71 @@ static void UseLevelTexture(Texture* texture) {
   Batch.textureSet = true;
 }
 
-static void AddCellToBatch(const LCellMesh* m) {
+// Triangles faded out entirely and taken out of the passes (step 5): three
+// vertices each, drawn last for their depth alone.
+enum { FADED_TRIANGLE_LIMIT = BATCH_VERTEX_LIMIT / 3 };
+
+struct FadedTriangles {
+  VertexColour vertices[3 * FADED_TRIANGLE_LIMIT];
+  uint16_t indices[3 * FADED_TRIANGLE_LIMIT];
+  int count;
+};
+static FadedTriangles Faded;
+
+// Where step 5 draws the line: a triangle faded out entirely is taken out of
+// the passes beyond takeOutBeyond from the eye, and not drawn at all beyond
+// leaveOutBeyond.
+struct FadedTakeOut {
+  Vector3D eye;
+  float takeOutBeyond, leaveOutBeyond;
+};
+
+// Takes the triangle at indices[i] out of the passes, or leaves it out; false
+// when it must be drawn in its place (as when the store is full: its place
+// in the plain order is always right).
+static bool TakeOutFaded(const LCellMesh* m, int i, const FadedTakeOut& takeOut) {
+  if (!IsTriangleFaded(m, i)) return false;
+  float nearest = FindTriangleDistance(m, i, takeOut.eye);
+  if (!(nearest > takeOut.takeOutBeyond)) return false;
+  if (nearest > takeOut.leaveOutBeyond) return true;
+  if (Faded.count == FADED_TRIANGLE_LIMIT) return false;
+  for (int k = 0; k < 3; k++) {
+    int at = 3 * Faded.count + k;
+    Faded.vertices[at] = m->vertices[m->indices[i + k]];
+    Faded.indices[at] = (uint16_t)at;
+  }
+  Faded.count++;
+  return true;
+}
+
+// Adds a cell to the batch; given takeOut, less the faded triangles that
+// step 5 takes out.
+static void AddCellToBatch(const LCellMesh* m, const FadedTakeOut* takeOut = nullptr) {
   if (Batch.vertexCount + m->vertexCount > BATCH_VERTEX_LIMIT || Batch.indexCount + m->indexCount > BATCH_INDEX_LIMIT)
     FlushBatch();
   std::memcpy(Batch.vertices + Batch.vertexCount, m->vertices, sizeof(VertexColour) * m->vertexCount);
   uint16_t* out = Batch.indices + Batch.indexCount;
-  for (int i = 0; i < m->indexCount; i++) out[i] = (uint16_t)(Batch.vertexCount + m->indices[i]);
+  int kept = 0;
+  for (int i = 0; i + 2 < m->indexCount; i += 3) {
+    if (takeOut && TakeOutFaded(m, i, *takeOut)) continue;
+    for (int k = 0; k < 3; k++) out[kept++] = (uint16_t)(Batch.vertexCount + m->indices[i + k]);
+  }
   Batch.vertexCount += m->vertexCount;
-  Batch.indexCount += m->indexCount;
+  Batch.indexCount += kept;
+}
+
+// Draws the faded triangles taken out, for their depth: no colour is
+// written, which is what their alpha of 0 gave.
+static void DrawFadedDepth() {
+  if (Faded.count == 0) return;
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  SetRenderTexture(0, nullptr);
+  Batch.textureSet = false;
+  DrawFace(FVF_COLOUR, Faded.vertices, 3 * Faded.count, Faded.indices, 3 * Faded.count);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  Faded.count = 0;
 }
 
 // The sky around the eye. First of all it is drawn without depth; after the
@@ -469,25 +570,52 @@ static void DrawSky(bool behindLevel) {
   SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
 }
 
-// Draws the cells of one pass in the plain order.
-static void DrawPass(int count, uint8_t pass) {
+// Draws the blended cells in the plain order, less the faded triangles that
+// step 5 takes out when it applies (takeOut not null).
+static void DrawBlendedPass(int count, const FadedTakeOut* takeOut) {
   for (int i = 0; i < count; i++) {
     const VisibleCell& cell = VisibleCells[i];
-    if (cell.pass != pass) continue;
+    if (cell.pass != PASS_BLENDED) continue;
     UseLevelTexture(FindLayerTexture(cell.layer));
-    AddCellToBatch(cell.mesh);
+    AddCellToBatch(cell.mesh, cell.kind != CELL_OPAQUE ? takeOut : nullptr);
   }
   FlushBatch();
 }
 
-void DrawLevelModel() {
+// The greatest distance from the eye to a point of the given balls;
+// infinite when count is negative (nothing is known of what follows).
+static float FindBallsFarthest(const Vector3D& eye, const DrawnBall* balls, int count) {
+  if (count < 0) return INFINITY;
+  float most = 0;
+  for (int i = 0; i < count; i++) {
+    const Vector3D& c = balls[i].centre;
+    float dx = c.x - eye.x, dy = c.y - eye.y, dz = c.z - eye.z;
+    float reach = std::sqrt(dx * dx + dy * dy + dz * dz) + balls[i].radius;
+    // NaN compares false: a ball that is not a number reaches everywhere.
+    if (!(reach <= most)) most = std::isfinite(reach) ? reach : INFINITY;
+  }
+  return most;
+}
+
+void DrawLevelModel() { DrawLevelModelBefore(nullptr, -1); }
+
+void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
   SetRenderMaterial(&RenderMaterial);
   SetRenderState(RENDER_LIGHTING, 0);
   SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
   LevelView view;
   ReadLevelView(&view);
   int count = GatherVisibleCells(view);
-  int early = view.reorder ? PlanCellOrder(count) : 0;
+  // Faded fragments write depth only while the alpha test lets them through.
+  bool takeOutFaded = view.reorder && (view.alphaTestOff || view.alphaTestOpen);
+  FadedTakeOut takeOut = {view.eye, INFINITY, INFINITY};
+  if (takeOutFaded) {
+    float visibleFar = FindVisibleFarthest(count);
+    float laterFar = FindBallsFarthest(view.eye, later, laterCount);
+    takeOut.takeOutBeyond = WithDepthRoom(visibleFar);
+    takeOut.leaveOutBeyond = WithDepthRoom(std::fmax(visibleFar, laterFar));
+  }
+  int early = view.reorder ? PlanCellOrder(count, takeOut.takeOutBeyond) : 0;
 
   Batch.textureSet = false;
   // An alpha test that lets every fragment through may as well be off; off,
@@ -506,13 +634,40 @@ void DrawLevelModel() {
   }
   DrawSky(early > 0);
   Batch.textureSet = false;  // the sky took the binding
-  DrawPass(count, PASS_BLENDED);
-  DrawPass(count, PASS_LAST);
+  DrawBlendedPass(count, takeOutFaded ? &takeOut : nullptr);
+  DrawFadedDepth();
   // Leave the binding the plain order leaves: the last layer's texture.
   int last = LevelModel.cells && LevelModel.layerCount > 0 ? LevelModel.layerCount - 1 : 0;
   UseLevelTexture(FindLayerTexture(last));
   if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 1);
   SetRenderState(RENDER_LIGHTING, 1);
+}
+
+// What the frame draws after the level: two balls for the player (or the
+// debug marker) and at most two for each object slot.
+static DrawnBall LaterBalls[2 + 2 * LEVEL_OBJECT_COUNT];
+
+// The marker ring 4 above the player's place in debug mode, and its shadow.
+static void FindDebugMarkerBalls(const PlayerData* p, DrawnBall balls[2]) {
+  balls[0] = {{p->xPos, p->yPos + 4.0f, p->zPos}, FindModelRadius(ObjectModel[OBJECT_MODEL_RING])};
+  balls[1] = FindShadowBall(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f);
+}
+
+void DrawMainGameScene() {
+  PlayerData* p = &Player[0];
+  if (Debug != 0)
+    FindDebugMarkerBalls(p, LaterBalls);
+  else
+    FindPlayerBalls(p->xPos, p->yPos, p->zPos, LaterBalls);
+  DrawLevelModelBefore(LaterBalls, AddObjectBalls(LaterBalls, 2));
+  if (Debug != 0) {
+    // The free-flying debug marker: a ring in the player's place.
+    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
+    DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
+  } else {
+    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
+  }
+  DrawObjects();
 }
 
 void DrawMainGameGfx() {
@@ -524,14 +679,6 @@ void DrawMainGameGfx() {
   Vector3D eye;
   FindDrawnEye(&eye);
   UpdateCamera(p->xPos, p->yPos - p->floorProbeY, p->zPos, eye.x, eye.y, eye.z, CameraRotateY);
-  DrawLevelModel();
-  if (Debug != 0) {
-    // The free-flying debug marker: a ring in the player's place.
-    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
-    DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
-  } else {
-    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
-  }
-  DrawObjects();
+  DrawMainGameScene();
   EndScene();
 }

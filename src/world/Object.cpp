@@ -212,9 +212,7 @@ void DrawModelShadow(float x, float y, float z, float depth, float halfWidth, fl
   DrawFace(FVF_COLOUR, quad, 4, QuadIndices, 6);
 }
 
-// The radius of the ball around a model's origin that holds every vertex;
-// infinite when a coordinate is not a finite number.
-static float FindModelRadius(const TMF& model) {
+float FindModelRadius(const TMF& model) {
   float most = 0;
   for (int i = 0; model.vertices && i < model.vertexCount; i++) {
     const VertexNormal& v = model.vertices[i];
@@ -224,43 +222,85 @@ static float FindModelRadius(const TMF& model) {
   return std::sqrt(most);
 }
 
-// The ball that holds a drop shadow wherever it lands: on the segment its
-// search covers below (x, y, z), a quad of at most twice its half sizes.
-static bool IsShadowOutsideView(const ViewVolume& view, float x, float y, float z, float depth, float halfWidth,
-                                float halfDepth) {
+DrawnBall FindShadowBall(float x, float y, float z, float depth, float halfWidth, float halfDepth) {
   float reach = 2.0f * std::sqrt(halfWidth * halfWidth + halfDepth * halfDepth) + 1.0f;
-  return IsBallOutsideView(view, {x, y + 1.0f + 0.5f * depth, z}, 0.5f * std::fabs(depth) + reach);
+  return {{x, y + 1.0f + 0.5f * depth, z}, 0.5f * std::fabs(depth) + reach};
 }
 
 // The sparkle's quad reaches 2 units along each of its axes.
 static const float SPARKLE_RADIUS = 2.8285f;
 
+// What DrawObjects may draw for one object: its model's ball and, for a
+// ring, its shadow's; a ball of radius -1 stands for nothing drawn.
+struct ObjectBalls {
+  DrawnBall model, shadow;
+};
+
+static ObjectBalls FindObjectBalls(const LevelObject* o, float ringRadius, float springRadius) {
+  ObjectBalls b = {{{o->x, o->y, o->z}, -1}, {{0, 0, 0}, -1}};
+  float rotX;
+  switch (o->kind) {
+    case OBJECT_RING:
+      b.model.radius = ringRadius;
+      b.shadow = FindShadowBall(o->x, o->y, o->z, -30, 2, 1);
+      break;
+    case OBJECT_SPARKLE:
+      if (SparkleRotation(o->timer, &rotX)) b.model.radius = SPARKLE_RADIUS;
+      break;
+    case OBJECT_SPRING: b.model.radius = springRadius; break;
+    default: break;
+  }
+  return b;
+}
+
+// Whether a ball stands for something drawn and lies at least partly in view.
+static bool IsBallDrawn(const ViewVolume& view, const DrawnBall& ball) {
+  return !(ball.radius < 0) && !IsBallOutsideView(view, ball.centre, ball.radius);
+}
+
+// The volume objects are drawn in: the view with the world transform at identity.
+static void ReadObjectView(ViewVolume* view) {
+  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
+  ReadViewVolume(view);
+}
+
+int AddObjectBalls(DrawnBall* balls, int count) {
+  ViewVolume view;
+  ReadObjectView(&view);
+  const float ringRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_RING]);
+  const float springRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_SPRING]);
+  for (const LevelObject& o : LevelObjects) {
+    if (o.inUse <= 0) continue;
+    ObjectBalls b = FindObjectBalls(&o, ringRadius, springRadius);
+    if (IsBallDrawn(view, b.model)) balls[count++] = b.model;
+    if (IsBallDrawn(view, b.shadow)) balls[count++] = b.shadow;
+  }
+  return count;
+}
+
 void DrawObjects() {
   // Objects out of view are skipped before the GL transforms their models:
   // with the level's rings most of them are out of view, and they gave no pixel.
   ViewVolume view;
-  SetRenderTransform(TRANSFORM_WORLD, &MatrixIdentity);
-  ReadViewVolume(&view);
+  ReadObjectView(&view);
   const float ringRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_RING]);
   const float springRadius = FindModelRadius(ObjectModel[OBJECT_MODEL_SPRING]);
   for (ObjectLoop = 0; ObjectLoop < LEVEL_OBJECT_COUNT; ++ObjectLoop) {
     const LevelObject* o = &LevelObjects[ObjectLoop];
     if (o->inUse <= 0) continue;
-    const Vector3D at = {o->x, o->y, o->z};
-    float rotX;
+    ObjectBalls b = FindObjectBalls(o, ringRadius, springRadius);
+    float rotX = 0;
     switch (o->kind) {
       case OBJECT_RING:
-        if (!IsBallOutsideView(view, at, ringRadius))
-          DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
-        if (!IsShadowOutsideView(view, o->x, o->y, o->z, -30, 2, 1))
-          DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
+        if (IsBallDrawn(view, b.model)) DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
+        if (IsBallDrawn(view, b.shadow)) DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
         break;
       case OBJECT_SPARKLE:
-        if (SparkleRotation(o->timer, &rotX) && !IsBallOutsideView(view, at, SPARKLE_RADIUS))
+        if (IsBallDrawn(view, b.model) && SparkleRotation(o->timer, &rotX))
           DrawObjectModel(OBJECT_MODEL_SPARKLE, o->x, o->y, o->z, 0, 0, rotX);
         break;
       case OBJECT_SPRING:
-        if (!IsBallOutsideView(view, at, springRadius)) DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
+        if (IsBallDrawn(view, b.model)) DrawObjectModel(OBJECT_MODEL_SPRING, o->x, o->y, o->z, 0, 0, 0);
         break;
       default: break;
     }

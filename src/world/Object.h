@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/Drawing.h"
+#include "world/ViewVolume.h"
 
 // Object kinds (2 is not used).
 enum {
@@ -37,6 +38,13 @@ void ProcessObjects();
 bool SparkleRotation(int32_t timer, float* rotX);
 // Draws every object in use.
 void DrawObjects();
+// Adds to balls[count] on the balls around what DrawObjects would draw now
+// (those out of view left out), at most two for each object slot; returns the
+// new count.
+int AddObjectBalls(DrawnBall* balls, int count);
+// The radius of the ball around a model's origin that holds every vertex;
+// infinite when a coordinate is not a finite number.
+float FindModelRadius(const TMF& model);
 // The models DrawObjectModel draws; the ring and the spring index
 // ObjectModel and ObjectTexture.
 enum { OBJECT_MODEL_RING = 0, OBJECT_MODEL_SPRING = 1, OBJECT_MODEL_SPARKLE = 2 };
@@ -49,3 +57,6 @@ bool PlaceModelShadow(float x, float y, float z, float depth, float halfWidth, f
                       VertexColour quad[4]);
 // Draws the drop shadow that PlaceModelShadow builds.
 void DrawModelShadow(float x, float y, float z, float depth, float halfWidth, float halfDepth, float yaw);
+// The ball that holds that shadow wherever it lands: on the segment its
+// search covers below (x, y, z), a quad of at most twice its half sizes.
+DrawnBall FindShadowBall(float x, float y, float z, float depth, float halfWidth, float halfDepth);

@@ -1,5 +1,6 @@
 #include "world/Player.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/Drawing.h"
@@ -320,6 +321,14 @@ static void DrawCurledPlayer(float x, float y, float z, float yaw) {
   DrawBall(x, y, z, yaw);
   RenderMaterial.diffuse[3] = 1.0f;
   SetRenderMaterial(&RenderMaterial);
+}
+
+void FindPlayerBalls(float x, float y, float z, DrawnBall balls[2]) {
+  // Turned about its origin, the model stays within its radius of (x, y, z);
+  // curled, its origin moves 5.4 down and 3.8 up before the turns.
+  float body = FindModelRadius(DravoModel) + 5.4f + 3.8f;
+  balls[0] = {{x, y, z}, std::fmax(body, FindModelRadius(BallModel))};
+  balls[1] = FindShadowBall(x, y, z, -30, 2.5f, 3.0f);
 }
 
 void DrawModelDravo(float x, float y, float z, float yaw) {

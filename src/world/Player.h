@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "assets/Reader.h"
 #include "coldet/ColDet.h"
+#include "world/ViewVolume.h"
 
 // The player's state field: on the ground, or in the air (set the frame after
 // it leaves the ground, at once on a jump).
@@ -64,6 +65,9 @@ void SetPlayerVertexPositions(int node);
 void SetPlayerVertexNormals(int node);
 // Draws the player (standing, ball, or curled in a see-through ball) and its shadow.
 void DrawModelDravo(float x, float y, float z, float yaw);
+// The two balls that hold what DrawModelDravo draws at (x, y, z), whatever
+// the pose: the player and its shadow.
+void FindPlayerBalls(float x, float y, float z, DrawnBall balls[2]);
 
 // ---- Control and movement: keys, physics step, chase camera, debug mode ----
 

@@ -9,6 +9,12 @@ struct ViewVolume {
   bool used[6];        // false for a plane the matrices leave undefined
 };
 
+// A ball in the world around something drawn.
+struct DrawnBall {
+  Vector3D centre;
+  float radius;
+};
+
 // Derives the volume from a modelview and a projection, column-major as the
 // GL keeps them.
 void FindViewVolume(const float modelview[16], const float projection[16], ViewVolume* volume);

@@ -152,19 +152,22 @@ Frame ReadFrame() {
 
 // The main-game frame with the given level drawing, as DrawMainGameGfx
 // draws it after UpdateCamera: cleared, the scene set up, the level, then
-// the player (or the debug ring) and the objects, which show any state the
-// level drawing leaves behind. The plain level goes with the plain objects.
+// the player and the objects, which show any state the level drawing leaves
+// behind. DrawLevelModel with actors stands for the game's own scene
+// (DrawMainGameScene), whose level is told where the player and the objects
+// lie; any other level drawing goes with the plain objects.
 Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   ClearScreen(0x000000BE);
   SetSceneRenderProperties(1);
+  if (withActors && drawLevel == DrawLevelModel) {
+    DrawMainGameScene();
+    return ReadFrame();
+  }
   drawLevel();
   if (withActors) {
     PlayerData* p = &Player[0];
     DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
-    if (drawLevel == DrawLevelModelPlain)
-      DrawObjectsPlain();
-    else
-      DrawObjects();
+    DrawObjectsPlain();
   }
   return ReadFrame();
 }
@@ -417,6 +420,39 @@ int CountTriangles(const std::vector<DrawState>& draws) {
   return indices / 3;
 }
 
+// The level drawing told that nothing follows it.
+void DrawLevelAlone() { DrawLevelModelBefore(nullptr, 0); }
+
+// Looking down past the player into ground that has faded out (the fade
+// measured from far behind the eye): the faded ground shows the sky but its
+// depth hides what lies under it. Rings and springs there stay hidden, and
+// with nothing there the faded triangles are not drawn at all.
+TEST_F(LevelPicture, ObjectsUnderFadedGroundStayHidden) {
+  const Vector3D eye = {300, 100, -500}, target = {300, 0, 200};
+  CameraPosition = {300, 200, -1100};
+  Player[0].xPos = target.x, Player[0].yPos = target.y + 60, Player[0].zPos = target.z - 400;
+  for (LevelObject& o : LevelObjects) o.inUse = 0;
+  Look(eye, target);
+  int told = CountTriangles(RecordLevelDraws(DrawLevelAlone));
+  int untold = CountTriangles(RecordLevelDraws(DrawLevelModel));
+  EXPECT_LT(told, untold) << "faded triangles left out";
+
+  // Objects along the view's rays past the target, under the ground.
+  int placed = 0;
+  for (float t : {1.1f, 1.25f, 1.4f})
+    for (float across : {-60.0f, 0.0f, 60.0f}) {
+      LevelObject& o = LevelObjects[placed];
+      o = LevelObject{};
+      o.kind = placed % 2 ? OBJECT_SPRING : OBJECT_RING;
+      o.inUse = 1;
+      o.x = eye.x + t * (target.x - eye.x) + across;
+      o.y = eye.y + t * (target.y - eye.y);
+      o.z = eye.z + t * (target.z - eye.z);
+      placed++;
+    }
+  ExpectSamePicture("objects under faded ground");
+}
+
 // In the game's own views the shortcuts are taken, not just allowed: fewer
 // triangles than the plain order (cells out of view left out) in far fewer
 // draws, the opaque cells drawn first without blending, then the sky behind
@@ -542,24 +578,28 @@ class LevelOrder : public ::testing::Test {
     return Pixel{drawn[centre], drawn[centre + 1], drawn[centre + 2], drawn[centre + 3]};
   }
   // Level triangles (the sky's excepted) the new order hands to the GL.
-  int CountLevelTriangles() {
+  int CountLevelTriangles(void (*drawLevel)() = DrawLevelModel) {
     TMF sky = BGModel;
     BGModel = TMF{};
-    int triangles = CountTriangles(RecordLevelDraws(DrawLevelModel));
+    int triangles = CountTriangles(RecordLevelDraws(drawLevel));
     BGModel = sky;
     return triangles;
   }
 };
 
 // A wall faded out entirely (red, 1000 units from the fade's centre) stands
-// in front of an opaque green one: it shows nothing, but its depth hides the
-// green wall, so the sky shows there. Leaving it out would show green.
+// in front of a green one, opaque or half faded: it shows nothing, but its
+// depth hides the green wall, so the sky shows there. Leaving it out, or
+// moving it after the green wall, would show green.
 TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsBehindIt) {
-  LoadWalls({{40, 100}, {80, 600}});
-  LookFrom(1100);
-  Pixel p = ExpectSameCentre();
-  EXPECT_EQ(p.b, 255);
-  EXPECT_EQ(p.g, 0);
+  for (float greenZ : {600.0f, 300.0f}) {
+    SCOPED_TRACE(greenZ == 600 ? "green wall opaque" : "green wall half faded");
+    LoadWalls({{40, 100}, {80, greenZ}});
+    LookFrom(1100);
+    Pixel p = ExpectSameCentre();
+    EXPECT_EQ(p.b, 255);
+    EXPECT_EQ(p.g, 0);
+  }
 }
 
 // Nothing of the level lies behind a red wall faded out entirely, so it may
@@ -595,6 +635,43 @@ TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
     Pixel r = ReadBackPixel(WIDTH / 2 + 45, HEIGHT / 2);
     EXPECT_EQ(r.g, 255);
   }
+}
+
+// What LevelOrder's cases draw after the level, as the level drawing is told.
+DrawnBall LaterBall;
+void DrawLevelBeforeLaterBall() { DrawLevelModelBefore(&LaterBall, 1); }
+
+// Told where what follows the level lies, the drawing leaves the faded red
+// wall out when all of it lies nearer, and keeps its depth when some of it
+// may lie behind: the wall drawn after the level stays hidden.
+TEST_F(LevelOrder, FadedOutWallIsLeftOutWhenNothingLiesBehindIt) {
+  LoadWalls({{40, 600}, {2, 100}});
+  LookFrom(-450);
+  LaterBall = {{0, 0, 100}, 10};
+  EXPECT_EQ(CountLevelTriangles(DrawLevelBeforeLaterBall), 2);
+  LaterBall = {{0, 0, 400}, 99};  // reaches 499, well in front of the wall at 600
+  EXPECT_EQ(CountLevelTriangles(DrawLevelBeforeLaterBall), 2);
+  LaterBall = {{45, 0, 700}, 34};  // around the wall drawn behind it below
+  EXPECT_EQ(CountLevelTriangles(DrawLevelBeforeLaterBall), 4);
+  LaterBall = {{0, 0, NAN}, 1};
+  EXPECT_EQ(CountLevelTriangles(DrawLevelBeforeLaterBall), 4);
+
+  LaterBall = {{45, 0, 700}, 34};
+  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0},
+                            {30, 30, 700, 0, 0, -1, 0, 1},
+                            {60, -30, 700, 0, 0, -1, 1, 0},
+                            {60, 30, 700, 0, 0, -1, 1, 1}};
+  uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+  ClearScreen(0xFF000000);
+  SetSceneRenderProperties(1);
+  DrawLevelBeforeLaterBall();
+  SetRenderState(RENDER_LIGHTING, 0);
+  SetRenderTexture(0, &green);
+  DrawFace(FVF_NORMAL, behind, 4, indices, 6);
+  SetRenderState(RENDER_LIGHTING, 1);
+  Pixel q = ReadBackPixel(WIDTH / 2 + 37, HEIGHT / 2);
+  EXPECT_EQ(q.g, 0);
+  EXPECT_EQ(q.b, 255);
 }
 
 // A half-faded red wall in front of an opaque green one drawn after it: the
@@ -682,7 +759,7 @@ TEST_F(LevelOrder, LeavesTheStateAsThePlainOrderDid) {
   LookFrom(800);
   struct State {
     GLint texture, depthFunc;
-    GLboolean depthTest, blend, alphaTest, lighting, texturing, depthMask;
+    GLboolean depthTest, blend, alphaTest, lighting, texturing, depthMask, colourMask[4];
     GLfloat range[2];
   };
   auto read = [] {
@@ -695,10 +772,12 @@ TEST_F(LevelOrder, LeavesTheStateAsThePlainOrderDid) {
     s.lighting = glIsEnabled(GL_LIGHTING);
     s.texturing = glIsEnabled(GL_TEXTURE_2D);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
+    glGetBooleanv(GL_COLOR_WRITEMASK, s.colourMask);
     glGetFloatv(GL_DEPTH_RANGE, s.range);
     return s;
   };
-  for (float fade : {800.0f, 0.0f}) {  // with a faded wall drawn last, and all opaque
+  // A wall fading, all opaque, and the green wall faded out behind the red one.
+  for (float fade : {800.0f, 0.0f, -800.0f}) {
     LookFrom(fade);
     DrawGameFrame(DrawLevelModelPlain, false);
     State plain = read();
@@ -713,6 +792,7 @@ TEST_F(LevelOrder, LeavesTheStateAsThePlainOrderDid) {
     EXPECT_EQ(drawn.lighting, plain.lighting);
     EXPECT_EQ(drawn.texturing, plain.texturing);
     EXPECT_EQ(drawn.depthMask, plain.depthMask);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(drawn.colourMask[k], plain.colourMask[k]);
     EXPECT_EQ(drawn.range[0], plain.range[0]);
     EXPECT_EQ(drawn.range[1], plain.range[1]);
   }
