@@ -152,8 +152,9 @@ Frame ReadFrame() {
 
 // The main-game frame with the given level drawing, as DrawMainGameGfx
 // draws it after UpdateCamera: cleared, the scene set up, the level, then
-// the player and the objects, which show any state the level drawing leaves
-// behind. DrawLevelModel with actors stands for the game's own scene
+// the player (or in debug mode its marker ring) and the objects, which show
+// any state the level drawing leaves behind. DrawLevelModel with actors
+// stands for the game's own scene
 // (DrawMainGameScene), whose level is told where the player and the objects
 // lie; any other level drawing goes with the plain objects.
 Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
@@ -166,7 +167,12 @@ Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   drawLevel();
   if (withActors) {
     PlayerData* p = &Player[0];
-    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
+    if (Debug != 0) {
+      DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
+      DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
+    } else {
+      DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
+    }
     DrawObjectsPlain();
   }
   return ReadFrame();
@@ -423,10 +429,11 @@ int CountTriangles(const std::vector<DrawState>& draws) {
 // The level drawing told that nothing follows it.
 void DrawLevelAlone() { DrawLevelModelBefore(nullptr, 0); }
 
-// Looking down past the player into ground that has faded out (the fade
-// measured from far behind the eye): the faded ground shows the sky but its
-// depth hides what lies under it. Rings and springs there stay hidden, and
-// with nothing there the faded triangles are not drawn at all.
+// Looking down into ground that has faded out (the fade measured from far
+// behind the eye): the faded ground shows the sky but its depth hides what
+// lies under it. Rings and springs there stay hidden, and so do the player
+// and the debug mode's marker; with nothing there the faded triangles are
+// not drawn at all.
 TEST_F(LevelPicture, ObjectsUnderFadedGroundStayHidden) {
   const Vector3D eye = {300, 100, -500}, target = {300, 0, 200};
   CameraPosition = {300, 200, -1100};
@@ -451,6 +458,15 @@ TEST_F(LevelPicture, ObjectsUnderFadedGroundStayHidden) {
       placed++;
     }
   ExpectSamePicture("objects under faded ground");
+
+  for (LevelObject& o : LevelObjects) o.inUse = 0;
+  Player[0].xPos = eye.x + 1.15f * (target.x - eye.x) + 30;
+  Player[0].yPos = eye.y + 1.15f * (target.y - eye.y) - 10;
+  Player[0].zPos = eye.z + 1.15f * (target.z - eye.z);
+  ExpectSamePicture("the player under faded ground");
+  Debug = 1;
+  ExpectSamePicture("the debug marker under faded ground");
+  Debug = 0;
 }
 
 // In the game's own views the shortcuts are taken, not just allowed: fewer
