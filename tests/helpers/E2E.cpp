@@ -69,8 +69,32 @@ bool WriteGameFile(const GameProcess& game, const std::string& name, const std::
   return !file.fail();
 }
 
+// Xvfb resets itself when its last client leaves, and a game that connects
+// while it does can be turned away ("no display found"), as a game started
+// right after another one quit now and then was. So a launch first connects
+// the test program itself, retrying while the server resets, and stays
+// connected until the game's window shows or the game ends: no reset can
+// start while the game connects. The server still resets after each game
+// quits, which the tests need (the reset clears keys a test left held).
+static Display* LaunchGuard = nullptr;
+
+static void GuardLaunch() {
+  const char* name = getenv("DISPLAY");
+  if (LaunchGuard || !name || !*name) return;
+  for (int tries = 0; !LaunchGuard && tries < 50; tries++) {
+    LaunchGuard = XOpenDisplay(nullptr);
+    if (!LaunchGuard) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+static void EndLaunchGuard() {
+  if (LaunchGuard) XCloseDisplay(LaunchGuard);
+  LaunchGuard = nullptr;
+}
+
 bool LaunchGame(GameProcess* game) {
   if (game->folder.empty() || game->pid > 0) return false;
+  GuardLaunch();
   game->windowId.clear();
   game->exitStatus = -1;
   std::string binary = GetBuildFolder() + "/kelto3d";
@@ -95,6 +119,7 @@ static bool CheckGameEnded(GameProcess* game) {
   if (game->pid <= 0) return true;
   int status = 0;
   if (waitpid(game->pid, &status, WNOHANG) != game->pid) return false;
+  EndLaunchGuard();
   game->pid = -1;
   game->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
@@ -111,9 +136,13 @@ bool FindGameWindow(GameProcess* game, int timeoutMs) {
     std::string first;
     std::getline(lines, first);
     game->windowId = Trim(first);
-    if (!game->windowId.empty()) return true;
+    if (!game->windowId.empty()) {
+      EndLaunchGuard();
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  EndLaunchGuard();
   return false;
 }
 
