@@ -37,6 +37,8 @@ void DrawMainGameGfx();
 // The frame's scene with the view set up: the level, then the player (or in
 // debug mode its marker) and the objects.
 void DrawMainGameScene();
+// The player, or in debug mode the marker ring above its place, with its shadow.
+void DrawPlayerOrMarker();
 // Steps the tilt blend, then aims the view from the eye at the target and
 // sets CameraEye, the cull point, MatrixView and MatrixInversed. A target on
 // the eye keeps the last view.

@@ -647,10 +647,28 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
 // debug marker) and at most two for each object slot.
 static DrawnBall LaterBalls[2 + 2 * LEVEL_OBJECT_COUNT];
 
-// The marker ring 4 above the player's place in debug mode, and its shadow.
+// The free-flying debug marker: a ring MARKER_LIFT above the player's place,
+// with a shadow searched MARKER_SHADOW_DEPTH below it.
+static const float MARKER_LIFT = 4.0f;
+static const float MARKER_SHADOW_DEPTH = -30.0f, MARKER_SHADOW_HALF_WIDTH = 2.0f, MARKER_SHADOW_HALF_DEPTH = 1.0f;
+
 static void FindDebugMarkerBalls(const PlayerData* p, DrawnBall balls[2]) {
-  balls[0] = {{p->xPos, p->yPos + 4.0f, p->zPos}, FindModelRadius(ObjectModel[OBJECT_MODEL_RING])};
-  balls[1] = FindShadowBall(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f);
+  float y = p->yPos + MARKER_LIFT;
+  balls[0] = {{p->xPos, y, p->zPos}, FindModelRadius(ObjectModel[OBJECT_MODEL_RING])};
+  balls[1] =
+      FindShadowBall(p->xPos, y, p->zPos, MARKER_SHADOW_DEPTH, MARKER_SHADOW_HALF_WIDTH, MARKER_SHADOW_HALF_DEPTH);
+}
+
+void DrawPlayerOrMarker() {
+  const PlayerData* p = &Player[0];
+  if (Debug != 0) {
+    float y = p->yPos + MARKER_LIFT;
+    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, y, p->zPos, 0.1f * p->xPos, 0, 0);
+    DrawModelShadow(p->xPos, y, p->zPos, MARKER_SHADOW_DEPTH, MARKER_SHADOW_HALF_WIDTH, MARKER_SHADOW_HALF_DEPTH,
+                    0.1f * p->xPos);
+  } else {
+    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
+  }
 }
 
 void DrawMainGameScene() {
@@ -660,13 +678,7 @@ void DrawMainGameScene() {
   else
     FindPlayerBalls(p->xPos, p->yPos, p->zPos, LaterBalls);
   DrawLevelModelBefore(LaterBalls, AddObjectBalls(LaterBalls, 2));
-  if (Debug != 0) {
-    // The free-flying debug marker: a ring in the player's place.
-    DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
-    DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
-  } else {
-    DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
-  }
+  DrawPlayerOrMarker();
   DrawObjects();
 }
 

@@ -227,6 +227,9 @@ DrawnBall FindShadowBall(float x, float y, float z, float depth, float halfWidth
   return {{x, y + 1.0f + 0.5f * depth, z}, 0.5f * std::fabs(depth) + reach};
 }
 
+// A ring's drop shadow: its search depth and half sizes.
+static const float RING_SHADOW_DEPTH = -30.0f, RING_SHADOW_HALF_WIDTH = 2.0f, RING_SHADOW_HALF_DEPTH = 1.0f;
+
 // The sparkle's quad reaches 2 units along each of its axes.
 static const float SPARKLE_RADIUS = 2.8285f;
 
@@ -242,7 +245,7 @@ static ObjectBalls FindObjectBalls(const LevelObject* o, float ringRadius, float
   switch (o->kind) {
     case OBJECT_RING:
       b.model.radius = ringRadius;
-      b.shadow = FindShadowBall(o->x, o->y, o->z, -30, 2, 1);
+      b.shadow = FindShadowBall(o->x, o->y, o->z, RING_SHADOW_DEPTH, RING_SHADOW_HALF_WIDTH, RING_SHADOW_HALF_DEPTH);
       break;
     case OBJECT_SPARKLE:
       if (SparkleRotation(o->timer, &rotX)) b.model.radius = SPARKLE_RADIUS;
@@ -293,7 +296,9 @@ void DrawObjects() {
     switch (o->kind) {
       case OBJECT_RING:
         if (IsBallDrawn(view, b.model)) DrawObjectModel(OBJECT_MODEL_RING, o->x, o->y, o->z, AngleTimer, 0, 0);
-        if (IsBallDrawn(view, b.shadow)) DrawModelShadow(o->x, o->y, o->z, -30, 2, 1, AngleTimer);
+        if (IsBallDrawn(view, b.shadow))
+          DrawModelShadow(o->x, o->y, o->z, RING_SHADOW_DEPTH, RING_SHADOW_HALF_WIDTH, RING_SHADOW_HALF_DEPTH,
+                          AngleTimer);
         break;
       case OBJECT_SPARKLE:
         if (IsBallDrawn(view, b.model) && SparkleRotation(o->timer, &rotX))

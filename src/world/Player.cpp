@@ -301,15 +301,20 @@ static void DrawBall(float x, float y, float z, float yaw) {
   DrawWithObjectMatrix(&BallModel);
 }
 
-// The first roll entry: the curled body spins about its point 5.4 above its
-// origin, placed 3.8 above the position, inside a see-through ball.
+// The first roll entry: the curled body spins about its point CURL_PIVOT
+// above its origin, placed CURL_LIFT above the position, inside a
+// see-through ball.
+static const float CURL_PIVOT = 5.4f, CURL_LIFT = 3.8f;
+// The player's drop shadow: its search depth and half sizes.
+static const float SHADOW_DEPTH = -30.0f, SHADOW_HALF_WIDTH = 2.5f, SHADOW_HALF_DEPTH = 3.0f;
+
 static void DrawCurledPlayer(float x, float y, float z, float yaw) {
   IdentityMatrix(&MatrixObject);
-  MatrixWorldTranslateXYZ(0, -5.4f, 0);
+  MatrixWorldTranslateXYZ(0, -CURL_PIVOT, 0);
   MultiplyByWorld(&MatrixObject);
   MatrixWorldRotateZ(PlayerJumpRotationX);
   MultiplyByWorld(&MatrixObject);
-  MatrixWorldTranslateXYZ(0, 3.8f, 0);
+  MatrixWorldTranslateXYZ(0, CURL_LIFT, 0);
   MultiplyByWorld(&MatrixObject);
   MatrixWorldRotateY(yaw);
   MultiplyByWorld(&MatrixObject);
@@ -325,10 +330,10 @@ static void DrawCurledPlayer(float x, float y, float z, float yaw) {
 
 void FindPlayerBalls(float x, float y, float z, DrawnBall balls[2]) {
   // Turned about its origin, the model stays within its radius of (x, y, z);
-  // curled, its origin moves 5.4 down and 3.8 up before the turns.
-  float body = FindModelRadius(DravoModel) + 5.4f + 3.8f;
+  // curled, its origin moves down and up before the turns.
+  float body = FindModelRadius(DravoModel) + CURL_PIVOT + CURL_LIFT;
   balls[0] = {{x, y, z}, std::fmax(body, FindModelRadius(BallModel))};
-  balls[1] = FindShadowBall(x, y, z, -30, 2.5f, 3.0f);
+  balls[1] = FindShadowBall(x, y, z, SHADOW_DEPTH, SHADOW_HALF_WIDTH, SHADOW_HALF_DEPTH);
 }
 
 void DrawModelDravo(float x, float y, float z, float yaw) {
@@ -344,5 +349,5 @@ void DrawModelDravo(float x, float y, float z, float yaw) {
     DrawCurledPlayer(x, y, z, yaw);
   }
   SetRenderState(RENDER_SPECULAR, 0);
-  DrawModelShadow(x, y, z, -30, 2.5f, 3.0f, yaw);
+  DrawModelShadow(x, y, z, SHADOW_DEPTH, SHADOW_HALF_WIDTH, SHADOW_HALF_DEPTH, yaw);
 }

@@ -166,13 +166,7 @@ Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   }
   drawLevel();
   if (withActors) {
-    PlayerData* p = &Player[0];
-    if (Debug != 0) {
-      DrawObjectModel(OBJECT_MODEL_RING, p->xPos, p->yPos + 4.0f, p->zPos, 0.1f * p->xPos, 0, 0);
-      DrawModelShadow(p->xPos, p->yPos + 4.0f, p->zPos, -30.0f, 2.0f, 1.0f, 0.1f * p->xPos);
-    } else {
-      DrawModelDravo(p->xPos, p->yPos, p->zPos, 3.1415927f - Player[PNumber].heading);
-    }
+    DrawPlayerOrMarker();
     DrawObjectsPlain();
   }
   return ReadFrame();
@@ -593,6 +587,22 @@ class LevelOrder : public ::testing::Test {
     size_t centre = ((size_t)(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
     return Pixel{drawn[centre], drawn[centre + 1], drawn[centre + 2], drawn[centre + 3]};
   }
+  // The level drawn with drawLevel, then a green wall drawn after it at
+  // depth 700, from x 30 to 60: behind the red wall of the cases below.
+  void DrawLevelThenWallBehind(void (*drawLevel)()) {
+    VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0},
+                              {30, 30, 700, 0, 0, -1, 0, 1},
+                              {60, -30, 700, 0, 0, -1, 1, 0},
+                              {60, 30, 700, 0, 0, -1, 1, 1}};
+    uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    ClearScreen(0xFF000000);
+    SetSceneRenderProperties(1);
+    drawLevel();
+    SetRenderState(RENDER_LIGHTING, 0);
+    SetRenderTexture(0, &green);
+    DrawFace(FVF_NORMAL, behind, 4, indices, 6);
+    SetRenderState(RENDER_LIGHTING, 1);
+  }
   // Level triangles (the sky's excepted) the new order hands to the GL.
   int CountLevelTriangles(void (*drawLevel)() = DrawLevelModel) {
     TMF sky = BGModel;
@@ -629,20 +639,9 @@ TEST_F(LevelOrder, FadedOutWallStillHidesWhatIsDrawnAfterTheLevel) {
   EXPECT_EQ(p.g, 255);
   EXPECT_EQ(CountLevelTriangles(), 4);
 
-  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0},
-                            {30, 30, 700, 0, 0, -1, 0, 1},
-                            {60, -30, 700, 0, 0, -1, 1, 0},
-                            {60, 30, 700, 0, 0, -1, 1, 1}};
-  uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain order" : "new order");
-    ClearScreen(0xFF000000);
-    SetSceneRenderProperties(1);
-    plain ? DrawLevelModelPlain() : DrawLevelModel();
-    SetRenderState(RENDER_LIGHTING, 0);
-    SetRenderTexture(0, &green);
-    DrawFace(FVF_NORMAL, behind, 4, indices, 6);
-    SetRenderState(RENDER_LIGHTING, 1);
+    DrawLevelThenWallBehind(plain ? DrawLevelModelPlain : DrawLevelModel);
     // x 45 at depth 700 lies behind the red wall (x 38 at its depth).
     Pixel q = ReadBackPixel(WIDTH / 2 + 37, HEIGHT / 2);
     EXPECT_EQ(q.g, 0);
@@ -673,18 +672,7 @@ TEST_F(LevelOrder, FadedOutWallIsLeftOutWhenNothingLiesBehindIt) {
   EXPECT_EQ(CountLevelTriangles(DrawLevelBeforeLaterBall), 4);
 
   LaterBall = {{45, 0, 700}, 34};
-  VertexNormal behind[4] = {{30, -30, 700, 0, 0, -1, 0, 0},
-                            {30, 30, 700, 0, 0, -1, 0, 1},
-                            {60, -30, 700, 0, 0, -1, 1, 0},
-                            {60, 30, 700, 0, 0, -1, 1, 1}};
-  uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
-  ClearScreen(0xFF000000);
-  SetSceneRenderProperties(1);
-  DrawLevelBeforeLaterBall();
-  SetRenderState(RENDER_LIGHTING, 0);
-  SetRenderTexture(0, &green);
-  DrawFace(FVF_NORMAL, behind, 4, indices, 6);
-  SetRenderState(RENDER_LIGHTING, 1);
+  DrawLevelThenWallBehind(DrawLevelBeforeLaterBall);
   Pixel q = ReadBackPixel(WIDTH / 2 + 37, HEIGHT / 2);
   EXPECT_EQ(q.g, 0);
   EXPECT_EQ(q.b, 255);
