@@ -122,7 +122,9 @@ static void FindDrawSpan(float delta, uint16_t count, int* first, float* limit) 
 //    transparency) go first, without blending, nearest first in each layer:
 //    an opaque fragment replaces whatever lies under it.
 // 3. The sky follows at the far depth, testing depth but not writing it, so
-//    it fills exactly the pixels no opaque cell took, as it did before.
+//    it fills exactly the pixels no opaque cell took, as it did before. A
+//    sky that is opaque (texels and colour) goes without blending, here or
+//    where the plain order draws it first: blended, it would only copy itself.
 // 4. The remaining cells are drawn blended in the plain order.
 // 5. A triangle faded out entirely (alpha 0 at its three corners) changes no
 //    colour, only depth. When every triangle that is not faded out lies
@@ -546,6 +548,36 @@ static void DrawFadedDepth() {
   Faded.count = 0;
 }
 
+// Wrapping that stays on the texture's own texels: GL_CLAMP reaches the
+// border colour, whose alpha is 0.
+static bool WrapsWithin(GLenum parameter) {
+  GLint wrap = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, parameter, &wrap);
+  return wrap == GL_REPEAT || wrap == GL_CLAMP_TO_EDGE || wrap == GL_MIRRORED_REPEAT;
+}
+
+// Whether blending the sky, as the GL now stands, puts out the sky's own
+// colour: drawn unlit in the current colour, its fragments have alpha 1 when
+// that colour's alpha and every texel's are 1, and the blend function then
+// takes the source whole. Unblended, the same picture costs less.
+static bool IsSkyBlendACopy() {
+  if (glIsEnabled(GL_LIGHTING)) return false;
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  GLint source = 0, dest = 0, equation = 0;
+  glGetIntegerv(GL_BLEND_SRC, &source);
+  glGetIntegerv(GL_BLEND_DST, &dest);
+  glGetIntegerv(GL_BLEND_EQUATION, &equation);
+  bool copies = (source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && dest == GL_ZERO);
+  if (colour[3] != 1.0f || !copies || equation != GL_FUNC_ADD) return false;
+  // Untextured, the colour is all there is.
+  if (!glIsEnabled(GL_TEXTURE_2D)) return true;
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  return (mode == GL_MODULATE || mode == GL_REPLACE) && WrapsWithin(GL_TEXTURE_WRAP_S) &&
+         WrapsWithin(GL_TEXTURE_WRAP_T) && IsTextureOpaque(BGTexture);
+}
+
 // The sky around the eye. First of all it is drawn without depth; after the
 // opaque cells, at the far depth where none of them lies, without writing depth.
 static void DrawSky(bool behindLevel) {
@@ -560,7 +592,10 @@ static void DrawSky(bool behindLevel) {
     glDepthMask(GL_FALSE);
     glDepthRange(1, 1);
   }
+  bool unblended = glIsEnabled(GL_BLEND) && IsSkyBlendACopy();
+  if (unblended) SetRenderState(RENDER_ALPHABLEND, 0);
   DrawModel(&BGModel);
+  if (unblended) SetRenderState(RENDER_ALPHABLEND, 1);
   if (behindLevel) {
     glDepthRange(range[0], range[1]);
     glDepthMask(GL_TRUE);

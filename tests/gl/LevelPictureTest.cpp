@@ -466,7 +466,8 @@ TEST_F(LevelPicture, ObjectsUnderFadedGroundStayHidden) {
 // In the game's own views the shortcuts are taken, not just allowed: fewer
 // triangles than the plain order (cells out of view left out) in far fewer
 // draws, the opaque cells drawn first without blending, then the sky behind
-// them without writing depth, then blended cells.
+// them without writing depth (and, being opaque, without blending), then
+// blended cells.
 TEST_F(LevelPicture, GameViewsTakeTheShortcuts) {
   struct View {
     Vector3D eye, target;
@@ -480,10 +481,11 @@ TEST_F(LevelPicture, GameViewsTakeTheShortcuts) {
     EXPECT_LT(CountTriangles(draws), CountTriangles(plain) * 3 / 4);
     EXPECT_LT(draws.size() * 10, plain.size());
     size_t i = 0, opaque = 0, blended = 0;
-    for (; i < draws.size() && !draws[i].blend; i++) opaque++;
+    for (; i < draws.size() && !draws[i].blend && draws[i].depthWrites; i++) opaque++;
     ASSERT_LT(i, draws.size());
     EXPECT_EQ(draws[i].depthFunc, GL_LEQUAL) << "the sky after the opaque cells";
     EXPECT_FALSE(draws[i].depthWrites);
+    EXPECT_FALSE(draws[i].blend);
     for (i++; i < draws.size() && draws[i].blend && draws[i].depthWrites; i++) blended++;
     EXPECT_EQ(i, draws.size()) << "draws out of their passes";
     EXPECT_GT(opaque, 0u);
@@ -713,6 +715,52 @@ TEST_F(LevelOrder, SeeThroughTextureKeepsThePlainOrder) {
   EXPECT_NEAR(p.r, 128, 2);
   EXPECT_EQ(p.g, 0);  // the green wall, drawn after, is hidden
   EXPECT_NEAR(p.b, 127, 2);
+}
+
+// The sky goes unblended only where blending it would copy it: opaque
+// texels in the current colour's full alpha, blended by source alpha. A
+// translucent sky, a translucent colour, an additive blend or a clamp that
+// reaches the see-through border keep it blended, and the picture (the sky a
+// dim blue over the clear colour) stays the plain order's.
+TEST_F(LevelOrder, SkyIsUnblendedOnlyWhereBlendingWouldCopyIt) {
+  Texture opaqueSky = MakeTexture(0, 0, 100, 255), seeThroughSky = MakeTexture(0, 0, 100, 128);
+  LoadWalls({{40, 100}});
+  LookFrom(0);
+  const struct {
+    const char* what;
+    Texture* texture;
+    float colourAlpha;
+    int destBlend;
+    GLint wrap;
+    bool blended;
+  } cases[] = {
+      {"opaque", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, false},
+      {"see-through texels", &seeThroughSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true},
+      {"see-through colour", &opaqueSky, 0.5f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true},
+      {"additive", &opaqueSky, 1.0f, BLEND_ONE, GL_REPEAT, true},
+      {"clamped to the border", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_CLAMP, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BGTexture = c.texture;
+    glBindTexture(GL_TEXTURE_2D, c.texture->id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, c.wrap);
+    RenderMaterial.diffuse[3] = c.colourAlpha;
+    SetRenderState(RENDER_DESTBLEND, c.destBlend);
+    ExpectSameCentre();
+    std::vector<DrawState> draws = RecordLevelDraws(DrawLevelModel);
+    ASSERT_FALSE(draws.empty());
+    // The sky comes behind the opaque wall, or first of all where the
+    // blend function keeps the plain order.
+    size_t sky = 0;
+    while (sky < draws.size() && draws[sky].depthFunc != GL_LEQUAL) sky++;
+    EXPECT_EQ(draws[sky < draws.size() ? sky : 0].blend, c.blended);
+    glBindTexture(GL_TEXTURE_2D, c.texture->id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  }
+  RenderMaterial.diffuse[3] = 1.0f;
+  SetRenderState(RENDER_DESTBLEND, BLEND_INV_SRC_ALPHA);
+  BGTexture = &sky;
 }
 
 // Cells behind the eye or off to the side are not handed to the GL; the
