@@ -148,6 +148,29 @@ uint8_t* AllocateLevelStorage(size_t bytes) {
   return static_cast<uint8_t*>(block);
 }
 
+// Finds the box around the mesh's vertices, and whether all of them are
+// finite: the level's drawing culls cells by it every frame.
+void MeasureMesh(LCellMesh* mesh) {
+  float check = 0.0f;
+  for (int k = 0; k < 3; k++) mesh->lo[k] = mesh->hi[k] = 0.0f;
+  if (mesh->vertexCount > 0) {
+    const VertexColour& first = mesh->vertices[0];
+    mesh->lo[0] = mesh->hi[0] = first.x;
+    mesh->lo[1] = mesh->hi[1] = first.y;
+    mesh->lo[2] = mesh->hi[2] = first.z;
+  }
+  for (int j = 0; j < mesh->vertexCount; j++) {
+    const VertexColour& v = mesh->vertices[j];
+    check += v.x * 0.0f + v.y * 0.0f + v.z * 0.0f;  // NaN once any is infinite or NaN
+    const float at[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; k++) {
+      mesh->lo[k] = at[k] < mesh->lo[k] ? at[k] : mesh->lo[k];
+      mesh->hi[k] = at[k] > mesh->hi[k] ? at[k] : mesh->hi[k];
+    }
+  }
+  mesh->finite = check == 0.0f;
+}
+
 // Reads one checked mesh block into mesh, baking brightness from the normals,
 // and adds its triangles to the cell's collision model.
 void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, CollisionModel3D* collision,
@@ -176,6 +199,7 @@ void ReadMeshBlock(ByteCursor* cursor, LevelStorage* storage, LCellMesh* mesh, C
     // place of another (even at the same address) never keeps the old one.
     if (v.y < level->lowestY) level->lowestY = v.y;
   }
+  MeasureMesh(mesh);
   ReadU16(cursor, &mesh->indexCount);
   mesh->indices = static_cast<uint16_t*>(TakePiece(storage, sizeof(uint16_t) * mesh->indexCount));
   for (int i = 0; i < mesh->indexCount; ++i) ReadU16(cursor, &mesh->indices[i]);

@@ -170,6 +170,11 @@ struct LCellMesh {
   uint16_t vertexCount;
   uint16_t* indices;  // indexCount entries, three per triangle
   uint16_t indexCount;
+  // The box around the vertices, found as they are read (all zero for none),
+  // and whether every coordinate is a finite number: no box bounds a triangle
+  // with a corner at infinity.
+  float lo[3], hi[3];
+  bool finite;
 };
 
 // The level: a grid of 50-unit cells on x and z, each holding one mesh per layer.

@@ -237,23 +237,6 @@ static void ReadLevelView(LevelView* view) {
   view->reorder = std::isfinite(view->eye.x) && std::isfinite(view->eye.y) && std::isfinite(view->eye.z);
 }
 
-// The box around a cell's vertices; false when a coordinate is not a finite
-// number, whose triangle no box can bound.
-static bool MeasureCell(const LCellMesh* m, float lo[3], float hi[3]) {
-  float check = 0.0f;
-  lo[0] = hi[0] = m->vertices[0].x;
-  lo[1] = hi[1] = m->vertices[0].y;
-  lo[2] = hi[2] = m->vertices[0].z;
-  for (int j = 0; j < m->vertexCount; j++) {
-    const VertexColour& v = m->vertices[j];
-    check += v.x * 0.0f + v.y * 0.0f + v.z * 0.0f;  // NaN once any is infinite or NaN
-    lo[0] = v.x < lo[0] ? v.x : lo[0], hi[0] = v.x > hi[0] ? v.x : hi[0];
-    lo[1] = v.y < lo[1] ? v.y : lo[1], hi[1] = v.y > hi[1] ? v.y : hi[1];
-    lo[2] = v.z < lo[2] ? v.z : lo[2], hi[2] = v.z > hi[2] ? v.z : hi[2];
-  }
-  return check == 0.0f;
-}
-
 // Least distance from point e to the box.
 static float FindBoxDistance(const Vector3D& e, const float lo[3], const float hi[3]) {
   const float at[3] = {e.x, e.y, e.z};
@@ -379,8 +362,10 @@ static bool IsLayerOpaque(int layer) {
 // outside the clip volume, recoloured and sorted out; the new count.
 static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool layerOpaque, int count) {
   if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) return count;
-  float lo[3], hi[3];
-  bool finite = MeasureCell(m, lo, hi);
+  // The box the level's reader found around the cell's vertices.
+  const float* lo = m->lo;
+  const float* hi = m->hi;
+  bool finite = m->finite;
   if (finite && IsBoxOutsideView(view.volume, lo, hi)) return count;
   VisibleCell* cell = &VisibleCells[count++];
   cell->mesh = m;

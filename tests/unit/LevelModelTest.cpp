@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -153,6 +154,37 @@ TEST(LevelModel, BlocksFillCellsInRowColumnLayerOrder) {
       EXPECT_FALSE(HitFromAbove(LCollision[r][c], 50.0f * (1 - c) + 1.0f, 50.0f * (1 - c) + 1.0f));
     }
   }
+  ReleaseLevelModel(&level);
+}
+
+// Each mesh knows the box around its vertices and whether they are all
+// finite; an empty block has a box of zeros. The level's drawing culls by it.
+TEST(LevelModel, MeshesKnowTheirBoxAndFiniteness) {
+  LevelSource source = SmallLevel();
+  source.blocks[0].vertices.push_back(Vertex(-3.0f, 40.0f, 7.0f));  // unindexed, still inside the box
+  source.blocks[1].vertices[2].z = INFINITY;
+  source.blocks[2].vertices[1].y = NAN;
+  source.blocks[3] = LevelMeshSource{};
+  std::vector<uint8_t> bytes = LevelBytes(source);
+  LMF level;
+  ASSERT_TRUE(ReadLevelModel(&level, bytes.data(), bytes.size()));
+  const LCellMesh* meshes[4];
+  for (int b = 0; b < 4; ++b) {
+    int r = b / 4, c = b / 2 % 2, l = b % 2;
+    ASSERT_EQ(GetLevelBlockIndex(&source, r, c, l), (size_t)b);
+    meshes[b] = &level.cells[l][r][c];
+  }
+  const float lo[3] = {-3.0f, 0.0f, 0.0f}, hi[3] = {10.0f, 40.0f, 10.0f};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(meshes[0]->lo[k], lo[k]) << k;
+    EXPECT_EQ(meshes[0]->hi[k], hi[k]) << k;
+    EXPECT_EQ(meshes[3]->lo[k], 0.0f) << k;
+    EXPECT_EQ(meshes[3]->hi[k], 0.0f) << k;
+  }
+  EXPECT_TRUE(meshes[0]->finite);
+  EXPECT_FALSE(meshes[1]->finite);
+  EXPECT_FALSE(meshes[2]->finite);
+  EXPECT_TRUE(meshes[3]->finite);
   ReleaseLevelModel(&level);
 }
 
