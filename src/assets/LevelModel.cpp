@@ -151,14 +151,11 @@ uint8_t* AllocateLevelStorage(size_t bytes) {
 // Finds the box around the mesh's vertices, and whether all of them are
 // finite: the level's drawing culls cells by it every frame.
 void MeasureMesh(LCellMesh* mesh) {
+  // Without vertices, the first is the zeroed spare one: a box of zeros.
+  const VertexColour& first = mesh->vertices[0];
+  const float start[3] = {first.x, first.y, first.z};
+  for (int k = 0; k < 3; k++) mesh->lo[k] = mesh->hi[k] = start[k];
   float check = 0.0f;
-  for (int k = 0; k < 3; k++) mesh->lo[k] = mesh->hi[k] = 0.0f;
-  if (mesh->vertexCount > 0) {
-    const VertexColour& first = mesh->vertices[0];
-    mesh->lo[0] = mesh->hi[0] = first.x;
-    mesh->lo[1] = mesh->hi[1] = first.y;
-    mesh->lo[2] = mesh->hi[2] = first.z;
-  }
   for (int j = 0; j < mesh->vertexCount; j++) {
     const VertexColour& v = mesh->vertices[j];
     check += v.x * 0.0f + v.y * 0.0f + v.z * 0.0f;  // NaN once any is infinite or NaN

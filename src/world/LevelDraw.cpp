@@ -362,22 +362,19 @@ static bool IsLayerOpaque(int layer) {
 // outside the clip volume, recoloured and sorted out; the new count.
 static int AddVisibleCell(const LevelView& view, LCellMesh* m, int layer, bool layerOpaque, int count) {
   if (m->vertexCount == 0 || count == VISIBLE_CELL_LIMIT) return count;
-  // The box the level's reader found around the cell's vertices.
-  const float* lo = m->lo;
-  const float* hi = m->hi;
-  bool finite = m->finite;
-  if (finite && IsBoxOutsideView(view.volume, lo, hi)) return count;
+  // The box is the one the level's reader found around the cell's vertices.
+  if (m->finite && IsBoxOutsideView(view.volume, m->lo, m->hi)) return count;
   VisibleCell* cell = &VisibleCells[count++];
   cell->mesh = m;
   cell->layer = (uint8_t)layer;
   cell->pass = PASS_BLENDED;
   cell->kind = RecolourCell(m, view.eye, &cell->farthest);
-  cell->nearest = FindBoxDistance(view.eye, lo, hi);
+  cell->nearest = FindBoxDistance(view.eye, m->lo, m->hi);
   cell->litFarthest = cell->kind == CELL_OPAQUE ? cell->farthest : 0;
   if (cell->kind == CELL_FADING && view.reorder) cell->litFarthest = FindLitFarthest(m, view.eye);
   // A cell that is not what it seems keeps its place in the plain order.
-  if (!finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
-  if (!finite) cell->nearest = 0, cell->farthest = cell->litFarthest = INFINITY;
+  if (!m->finite || !view.reorder || (cell->kind == CELL_OPAQUE && !layerOpaque)) cell->kind = CELL_FADING;
+  if (!m->finite) cell->nearest = 0, cell->farthest = cell->litFarthest = INFINITY;
   return count;
 }
 
