@@ -391,6 +391,13 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
   }
 }
 
+// Every caller's indices lie below its vertex count (the loaders refuse any
+// other), so the GL is told the range: otherwise it reads every index once
+// more on each draw to find it.
+static void DrawIndexedTriangles(int vertexCount, void* indices, int indexCount) {
+  glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(vertexCount - 1), indexCount, GL_UNSIGNED_SHORT, indices);
+}
+
 void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int indexCount) {
   if (!vertices || !indices || vertexCount <= 0 || indexCount <= 0) return;
   // Only the two vertex layouts exist; anything else draws nothing.
@@ -408,7 +415,7 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
     glVertexPointer(3, GL_FLOAT, stride, base);
     glNormalPointer(GL_FLOAT, stride, base + 12);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
+    DrawIndexedTriangles(vertexCount, indices, indexCount);
     return;
   }
 
@@ -419,7 +426,7 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
   glVertexPointer(3, GL_FLOAT, stride, base);
   glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + 16);
   glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
+  DrawIndexedTriangles(vertexCount, indices, indexCount);
   if (lit) glEnable(GL_LIGHTING);
 }
 
