@@ -46,33 +46,23 @@ std::vector<DrawState> Draws;
 
 }  // namespace
 
-// While counting, counts a draw of count indices and notes the GL's state.
-static void NoteDraw(GLsizei count) {
-  if (!CountingDraws) return;
-  DrawState d;
-  GLboolean depth;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
-  glGetIntegerv(GL_DEPTH_FUNC, &d.depthFunc);
-  d.blend = glIsEnabled(GL_BLEND);
-  d.depthWrites = depth;
-  d.indices = count;
-  Draws.push_back(d);
-}
-
-// Pass every draw on to the GL and note it. Defined in the test program, they
-// take the place of the GL's own for the engine's calls.
-extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-  using DrawFunction = void (*)(GLenum, GLsizei, GLenum, const void*);
-  static DrawFunction gl = (DrawFunction)dlsym(RTLD_NEXT, "glDrawElements");
-  NoteDraw(count);
-  gl(mode, count, type, indices);
-}
-
+// Passes every draw on to the GL and, while counting, counts it and notes its
+// state. Defined in the test program, it takes the place of the GL's own for
+// the engine's calls, which all name their index range.
 extern "C" void glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
                                     const void* indices) {
   using DrawFunction = void (*)(GLenum, GLuint, GLuint, GLsizei, GLenum, const void*);
   static DrawFunction gl = (DrawFunction)dlsym(RTLD_NEXT, "glDrawRangeElements");
-  NoteDraw(count);
+  if (CountingDraws) {
+    DrawState d;
+    GLboolean depth;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+    glGetIntegerv(GL_DEPTH_FUNC, &d.depthFunc);
+    d.blend = glIsEnabled(GL_BLEND);
+    d.depthWrites = depth;
+    d.indices = count;
+    Draws.push_back(d);
+  }
   gl(mode, start, end, count, type, indices);
 }
 
