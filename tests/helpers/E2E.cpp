@@ -78,7 +78,7 @@ bool WriteGameFile(const GameProcess& game, const std::string& name, const std::
 // quits, which the tests need (the reset clears keys a test left held).
 static Display* LaunchGuard = nullptr;
 
-static void GuardLaunch() {
+void GuardGameLaunch() {
   const char* name = getenv("DISPLAY");
   if (LaunchGuard || !name || !*name) return;
   for (int tries = 0; !LaunchGuard && tries < 50; tries++) {
@@ -94,7 +94,7 @@ static void EndLaunchGuard() {
 
 bool LaunchGame(GameProcess* game) {
   if (game->folder.empty() || game->pid > 0) return false;
-  GuardLaunch();
+  GuardGameLaunch();
   game->windowId.clear();
   game->exitStatus = -1;
   std::string binary = GetBuildFolder() + "/kelto3d";
@@ -217,7 +217,9 @@ bool TakeScreenshot(const GameProcess& game, Screenshot* shot, bool root) {
   if (target.empty()) return false;
   std::string path = game.folder + "/../" + fs::path(game.folder).filename().string() + ".ppm";
   int status = 0;
-  RunCommand("import -window " + target + " -depth 8 ppm:" + path + " 2>/dev/null", &status);
+  // A capture takes well under a second; one stuck on a window that went away
+  // as it started must not hold the whole run.
+  RunCommand("timeout 20 import -window " + target + " -depth 8 ppm:" + path + " 2>/dev/null", &status);
   bool ok = status == 0 && ReadPpm(path, shot);
   std::error_code ignored;
   fs::remove(path, ignored);
@@ -262,6 +264,7 @@ int WaitForGameExit(GameProcess* game, int timeoutMs) {
 }
 
 void StopGame(GameProcess* game) {
+  EndLaunchGuard();
   if (game->pid > 0) {
     kill(game->pid, SIGKILL);
     waitpid(game->pid, nullptr, 0);

@@ -34,6 +34,11 @@ bool StartGame(GameProcess* game, bool copyData = true, const std::string& setti
 // StartGame in two steps: the folder, then the process in it.
 bool MakeGameFolder(GameProcess* game, bool copyData = true, const std::string& settingsIni = "");
 bool LaunchGame(GameProcess* game);
+// Connects the test program to the X server, retrying while it resets, and
+// stays connected until the game started next shows its window or ends, so
+// the server cannot reset while the game connects. LaunchGame does this
+// itself; call it before starting a game any other way.
+void GuardGameLaunch();
 // Writes bytes as a file in the game's folder, making its parent folders.
 bool WriteGameFile(const GameProcess& game, const std::string& name, const std::string& bytes);
 // Waits up to timeoutMs for the visible window titled "Kelto-Dravo 3D..." and

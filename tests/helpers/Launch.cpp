@@ -89,6 +89,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 bool LaunchProgram(GameProcess* game, const std::string& program, const std::vector<std::string>& args,
                    const std::string& folder, const EnvChanges& env, const std::string& errPath) {
   if (game->pid > 0) return false;
+  GuardGameLaunch();
   game->windowId.clear();
   game->exitStatus = -1;
   pid_t pid = fork();
