@@ -593,6 +593,10 @@ static void DrawBlendedPass(int count, const FadedTakeOut* takeOut) {
   for (int i = 0; i < count; i++) {
     const VisibleCell& cell = VisibleCells[i];
     if (cell.pass != PASS_BLENDED) continue;
+    // A cell faded out entirely that lies wholly beyond where faded triangles
+    // are left out would leave every one of them out: its vertices need not
+    // be copied, nor each triangle measured.
+    if (takeOut && cell.kind == CELL_CLEAR && cell.nearest > takeOut->leaveOutBeyond) continue;
     UseLevelTexture(FindLayerTexture(cell.layer));
     AddCellToBatch(cell.mesh, cell.kind != CELL_OPAQUE ? takeOut : nullptr);
   }
