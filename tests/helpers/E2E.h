@@ -36,8 +36,8 @@ bool MakeGameFolder(GameProcess* game, bool copyData = true, const std::string& 
 bool LaunchGame(GameProcess* game);
 // Connects the test program to the X server, retrying while it resets, and
 // stays connected until the game started next shows its window or ends, so
-// the server cannot reset while the game connects. LaunchGame does this
-// itself; call it before starting a game any other way.
+// the server cannot reset while the game connects. LaunchGame and
+// LaunchProgram (Launch.h) call it; StopGame ends it too.
 void GuardGameLaunch();
 // Writes bytes as a file in the game's folder, making its parent folders.
 bool WriteGameFile(const GameProcess& game, const std::string& name, const std::string& bytes);
