@@ -9,6 +9,7 @@
 #include "config/Userdata.h"
 #include "core/KeltoEngine.h"
 #include "frontend/FrameCounter.h"
+#include "platform/FragmentProgram.h"
 #include "platform/Math.h"
 #include "platform/Screenshot.h"
 
@@ -145,6 +146,7 @@ void ReleaseGraphicsAPI() {
   for (int i = 0; i < 2; i++) ReleaseTextureSlot(&ObjectTexture[i]);
   for (int i = 0; i < 10; i++) ReleaseTextureSlot(&LevelTexture[i]);
   if (GLContext) {
+    ForgetFragmentPrograms();
     SDL_GL_DeleteContext(GLContext);
     GLContext = nullptr;
   }
@@ -395,6 +397,7 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
 // other), so the GL is told the range: otherwise it reads every index once
 // more on each draw to find it.
 static void DrawIndexedTriangles(int vertexCount, void* indices, int indexCount) {
+  UseFragmentProgram();
   glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(vertexCount - 1), indexCount, GL_UNSIGNED_SHORT, indices);
 }
 

@@ -2,7 +2,9 @@
 // first without blending, the sky behind them, the rest blended; cells out of
 // view or faded out left out). Its pictures must be those of the plain order:
 // the sky first without depth, then every cell of the window layer by layer,
-// row by row, blended. The plain order lives on here, as the reference, and
+// row by row, blended, every fragment through the GL's fixed-function texture
+// stage (the game's own drawing uses its fragment programs, which may differ
+// by a unit). The plain order lives on here, as the reference, and
 // both draw the same frames of the default level (near, far, over the rim,
 // played, and the title screen after them) and of small levels built to catch
 // the cases where a new order would change the picture.
@@ -26,6 +28,7 @@
 #include "core/KeltoEngine.h"
 #include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
+#include "platform/FragmentProgram.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "world/Level.h"
@@ -158,7 +161,7 @@ Frame ReadFrame() {
 // stands for the game's own scene
 // (DrawMainGameScene), whose level is told where the player and the objects
 // lie; any other level drawing goes with the plain objects.
-Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
+Frame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
   ClearScreen(0x000000BE);
   SetSceneRenderProperties(1);
   if (withActors && drawLevel == DrawLevelModel) {
@@ -173,11 +176,26 @@ Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   return ReadFrame();
 }
 
-// A title-screen frame drawn right after a main-game frame (as after F2).
-Frame DrawTitleFrame() {
+// The reference: the plain order (or its sky alone) through the GL's
+// fixed-function texture stage, as the level was drawn before.
+void DrawSkyOnly();
+bool IsReference(void (*drawLevel)()) { return drawLevel == DrawLevelModelPlain || drawLevel == DrawSkyOnly; }
+
+Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
+  FixedFunctionFragments = IsReference(drawLevel);
+  Frame frame = DrawGameFrameAs(drawLevel, withActors);
+  FixedFunctionFragments = false;
+  return frame;
+}
+
+// A title-screen frame drawn right after a main-game frame (as after F2),
+// the reference through the fixed-function stage.
+Frame DrawTitleFrame(bool reference = false) {
+  FixedFunctionFragments = reference;
   float rotation = BackXRotation;
   DrawTitleScr();
   BackXRotation = rotation;
+  FixedFunctionFragments = false;
   return ReadFrame();
 }
 
@@ -219,7 +237,7 @@ void DrawSkyOnly() {
 double ExpectSamePicture(const std::string& what) {
   SCOPED_TRACE(what);
   Frame plain = DrawGameFrame(DrawLevelModelPlain);
-  Frame plainTitle = DrawTitleFrame();
+  Frame plainTitle = DrawTitleFrame(true);
   Frame drawn = DrawGameFrame(DrawLevelModel);
   Frame drawnTitle = DrawTitleFrame();
   Difference d = Compare(plain, drawn);

@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include "core/KeltoEngine.h"
+#include "platform/FragmentProgram.h"
 
 // Keeps a loaded library mapped until exit. SDL unloads the GL driver when it
 // quits; memory Mesa holds until exit would then be reported from an unknown
@@ -33,7 +34,10 @@ bool OpenTestGLWindow(int width, int height) {
 }
 
 void CloseTestGLWindow() {
-  if (GLContext) SDL_GL_DeleteContext(GLContext);
+  if (GLContext) {
+    ForgetFragmentPrograms();
+    SDL_GL_DeleteContext(GLContext);
+  }
   GLContext = nullptr;
   if (Window) SDL_DestroyWindow(Window);
   Window = nullptr;
