@@ -8,7 +8,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "GLWindow.h"
@@ -20,8 +19,6 @@
 namespace {
 
 const int WIDTH = 320, HEIGHT = 240;
-
-using Frame = std::vector<uint8_t>;
 
 // A 64 x 64 texture of uneven opaque texels, mipmapped and filtered as the
 // game's textures are.
@@ -83,7 +80,7 @@ class FragmentProgram : public ::testing::Test {
 
   // Draws the ground, lit or with coloured vertices, through the fixed-function
   // stage or not; *program is the program the draw used.
-  Frame DrawGround(bool lit, bool fixedFunction, GLint* program) {
+  RgbaFrame DrawGround(bool lit, bool fixedFunction, GLint* program) {
     FixedFunctionFragments = fixedFunction;
     ClearScreen(0xFF102030);
     SetRenderMaterial(&RenderMaterial);
@@ -95,28 +92,9 @@ class FragmentProgram : public ::testing::Test {
     glGetIntegerv(GL_CURRENT_PROGRAM, program);
     SetRenderState(RENDER_LIGHTING, 1);
     FixedFunctionFragments = false;
-    Frame frame((size_t)WIDTH * HEIGHT * 4);
-    glFinish();
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
+    return ReadBackFrame(WIDTH, HEIGHT);
   }
 };
-
-// The largest difference of any channel between two frames, and the number
-// of pixels where a channel differs by more than one unit.
-struct Difference {
-  int largest = 0, pixels = 0;
-};
-Difference Compare(const Frame& a, const Frame& b) {
-  Difference d;
-  for (size_t i = 0; i < a.size(); i += 4) {
-    int worst = 0;
-    for (int k = 0; k < 4; k++) worst = std::max(worst, std::abs((int)a[i + k] - (int)b[i + k]));
-    d.largest = std::max(d.largest, worst);
-    if (worst > 1) d.pixels++;
-  }
-  return d;
-}
 
 // What the ground looks like with the programs and with the fixed-function
 // stage, and whether a program drew it, state by state. The specular cases
@@ -149,20 +127,20 @@ TEST_F(FragmentProgram, StandsInOnlyWhereItGivesTheSameColour) {
   };
   GLint program = 0;
   SetRenderTexture(0, &busy);
-  Frame plain[2] = {DrawGround(false, false, &program), DrawGround(true, false, &program)};
+  RgbaFrame plain[2] = {DrawGround(false, false, &program), DrawGround(true, false, &program)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetRenderTexture(0, &busy);
     c.set();
     GLint fixedProgram = -1, drawnProgram = 0;
-    Frame fixed = DrawGround(c.lit, true, &fixedProgram);
-    Frame drawn = DrawGround(c.lit, false, &drawnProgram);
+    RgbaFrame fixed = DrawGround(c.lit, true, &fixedProgram);
+    RgbaFrame drawn = DrawGround(c.lit, false, &drawnProgram);
     c.unset();
     EXPECT_EQ(fixedProgram, 0);
     EXPECT_EQ(drawnProgram != 0, c.program);
-    Difference d = Compare(fixed, drawn);
+    Difference d = CompareFrames(fixed, drawn);
     EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
-    if (c.specular) { EXPECT_GT(Compare(plain[c.lit], drawn).largest, 16) << "no secondary colour to see"; }
+    if (c.specular) { EXPECT_GT(CompareFrames(plain[c.lit], drawn).largest, 16) << "no secondary colour to see"; }
   }
 }
 
@@ -177,10 +155,10 @@ TEST_F(FragmentProgram, ANewContextBuildsItsOwn) {
   ASSERT_TRUE(OpenTestGLWindow(WIDTH, HEIGHT)) << SDL_GetError();
   OpenScene();
   SetRenderTexture(0, &busy);
-  Frame drawn = DrawGround(false, false, &second);
+  RgbaFrame drawn = DrawGround(false, false, &second);
   EXPECT_NE(second, 0);
   EXPECT_EQ(glIsProgram((GLuint)second), GL_TRUE);
-  EXPECT_EQ(Compare(DrawGround(false, true, &fixed), drawn).pixels, 0);
+  EXPECT_EQ(CompareFrames(DrawGround(false, true, &fixed), drawn).pixels, 0);
 }
 
 }  // namespace

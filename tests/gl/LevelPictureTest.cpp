@@ -145,14 +145,7 @@ void DrawObjectsPlain() {
 
 const int WIDTH = 640, HEIGHT = 480;
 
-using Frame = std::vector<uint8_t>;
-
-Frame ReadFrame() {
-  Frame frame((size_t)WIDTH * HEIGHT * 4);
-  glFinish();
-  glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-  return frame;
-}
+RgbaFrame ReadFrame() { return ReadBackFrame(WIDTH, HEIGHT); }
 
 // The main-game frame with the given level drawing, as DrawMainGameGfx
 // draws it after UpdateCamera: cleared, the scene set up, the level, then
@@ -161,7 +154,7 @@ Frame ReadFrame() {
 // stands for the game's own scene
 // (DrawMainGameScene), whose level is told where the player and the objects
 // lie; any other level drawing goes with the plain objects.
-Frame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
+RgbaFrame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
   ClearScreen(0x000000BE);
   SetSceneRenderProperties(1);
   if (withActors && drawLevel == DrawLevelModel) {
@@ -181,16 +174,16 @@ Frame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
 void DrawSkyOnly();
 bool IsReference(void (*drawLevel)()) { return drawLevel == DrawLevelModelPlain || drawLevel == DrawSkyOnly; }
 
-Frame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
+RgbaFrame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
   FixedFunctionFragments = IsReference(drawLevel);
-  Frame frame = DrawGameFrameAs(drawLevel, withActors);
+  RgbaFrame frame = DrawGameFrameAs(drawLevel, withActors);
   FixedFunctionFragments = false;
   return frame;
 }
 
 // A title-screen frame drawn right after a main-game frame (as after F2),
 // the reference through the fixed-function stage.
-Frame DrawTitleFrame(bool reference = false) {
+RgbaFrame DrawTitleFrame(bool reference = false) {
   FixedFunctionFragments = reference;
   float rotation = BackXRotation;
   DrawTitleScr();
@@ -199,24 +192,8 @@ Frame DrawTitleFrame(bool reference = false) {
   return ReadFrame();
 }
 
-struct Difference {
-  int pixels = 0;   // pixels with a channel more than one unit apart
-  int largest = 0;  // the largest channel difference
-};
-
-Difference Compare(const Frame& a, const Frame& b) {
-  Difference d;
-  for (size_t i = 0; i < a.size(); i += 4) {
-    int worst = 0;
-    for (int k = 0; k < 4; k++) worst = std::max(worst, std::abs((int)a[i + k] - (int)b[i + k]));
-    if (worst > 1) d.pixels++;
-    d.largest = std::max(d.largest, worst);
-  }
-  return d;
-}
-
 // Share of the frame's pixels where the two frames differ at all.
-double ShareChanged(const Frame& a, const Frame& b) {
+double ShareChanged(const RgbaFrame& a, const RgbaFrame& b) {
   int changed = 0;
   for (size_t i = 0; i < a.size(); i += 4)
     if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) changed++;
@@ -236,13 +213,13 @@ void DrawSkyOnly() {
 // the frame the level covers, so callers can tell that there was a level to see.
 double ExpectSamePicture(const std::string& what) {
   SCOPED_TRACE(what);
-  Frame plain = DrawGameFrame(DrawLevelModelPlain);
-  Frame plainTitle = DrawTitleFrame(true);
-  Frame drawn = DrawGameFrame(DrawLevelModel);
-  Frame drawnTitle = DrawTitleFrame();
-  Difference d = Compare(plain, drawn);
+  RgbaFrame plain = DrawGameFrame(DrawLevelModelPlain);
+  RgbaFrame plainTitle = DrawTitleFrame(true);
+  RgbaFrame drawn = DrawGameFrame(DrawLevelModel);
+  RgbaFrame drawnTitle = DrawTitleFrame();
+  Difference d = CompareFrames(plain, drawn);
   EXPECT_EQ(d.pixels, 0) << what << ": " << d.pixels << " pixels differ, by up to " << d.largest;
-  Difference t = Compare(plainTitle, drawnTitle);
+  Difference t = CompareFrames(plainTitle, drawnTitle);
   EXPECT_EQ(t.pixels, 0) << what << ", title screen after it: " << t.pixels << " pixels differ, by up to " << t.largest;
   // Without the cells drawn, what of the frame changes is the level's part.
   return ShareChanged(plain, DrawGameFrame(DrawSkyOnly));
@@ -601,9 +578,9 @@ class LevelOrder : public ::testing::Test {
   }
   // The frame's centre, drawn both ways; expects the same pixels and returns the centre.
   Pixel ExpectSameCentre() {
-    Frame plain = DrawGameFrame(DrawLevelModelPlain, false);
-    Frame drawn = DrawGameFrame(DrawLevelModel, false);
-    Difference d = Compare(plain, drawn);
+    RgbaFrame plain = DrawGameFrame(DrawLevelModelPlain, false);
+    RgbaFrame drawn = DrawGameFrame(DrawLevelModel, false);
+    Difference d = CompareFrames(plain, drawn);
     EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
     size_t centre = ((size_t)(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
     return Pixel{drawn[centre], drawn[centre + 1], drawn[centre + 2], drawn[centre + 3]};

@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/KeltoEngine.h"
 #include "platform/FragmentProgram.h"
 
@@ -49,4 +52,22 @@ Pixel ReadBackPixel(int x, int y) {
   glFinish();
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
   return p;
+}
+
+RgbaFrame ReadBackFrame(int width, int height) {
+  RgbaFrame frame((size_t)width * height * 4);
+  glFinish();
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  return frame;
+}
+
+Difference CompareFrames(const RgbaFrame& a, const RgbaFrame& b) {
+  Difference d;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    int worst = 0;
+    for (int k = 0; k < 4; k++) worst = std::max(worst, std::abs((int)a[i + k] - (int)b[i + k]));
+    if (worst > 1) d.pixels++;
+    d.largest = std::max(d.largest, worst);
+  }
+  return d;
 }

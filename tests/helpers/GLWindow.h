@@ -3,6 +3,7 @@
 // render device works on it as it does in the game.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct Pixel {
   uint8_t r, g, b, a;
@@ -19,3 +20,15 @@ void PinLoadedLibraries();
 void CloseTestGLWindow();
 // Reads one pixel of the back buffer; (0, 0) is the bottom-left corner.
 Pixel ReadBackPixel(int x, int y);
+
+// A whole width x height picture of the back buffer, RGBA, bottom row first.
+using RgbaFrame = std::vector<uint8_t>;
+RgbaFrame ReadBackFrame(int width, int height);
+
+// How far two frames of one size are apart: the pixels where a channel
+// differs by more than one unit, and the largest difference of any channel.
+struct Difference {
+  int pixels = 0;
+  int largest = 0;
+};
+Difference CompareFrames(const RgbaFrame& a, const RgbaFrame& b);
