@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "assets/Reader.h"
+#include "assets/TexturePrefetch.h"
 #include "config/RegularFile.h"
 
 // Records why stb_image gave no pixels for bytes it did get to read.
@@ -75,6 +76,22 @@ static void UploadMipmapChain(int width, int height, uint8_t* pixels) {
   }
 }
 
+// Decodes the file at path (already redirected) to RGBA; false, with the
+// reason, when it is not a regular file or not a picture.
+static bool DecodeTextureFile(const char* path, stbi_uc** pixels, int* width, int* height) {
+  // Only a regular file is decoded: a FIFO, a device or a folder reads as missing.
+  FILE* file = OpenRegularFile(path);
+  if (!file) {
+    RefuseUnreadableFile(path);
+    return false;
+  }
+  int channels = 0;
+  *pixels = stbi_load_from_file(file, width, height, &channels, 4);
+  fclose(file);
+  if (!*pixels) RefuseUndecodablePicture();
+  return *pixels != nullptr;
+}
+
 void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
   char buffer[PATH_BUFFER_SIZE];
   ClearLoadFailure();
@@ -83,18 +100,10 @@ void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
     NameLoadFailure(path);
     return;
   }
-  // Only a regular file is decoded: a FIFO, a device or a folder reads as missing.
-  FILE* file = OpenRegularFile(buffer);
-  if (!file) {
-    RefuseUnreadableFile(buffer);
-    NameLoadFailure(buffer);
-    return;
-  }
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_file(file, &width, &height, &channels, 4);
-  fclose(file);
-  if (!pixels) {
-    RefuseUndecodablePicture();
+  // The start's pictures may have been decoded already, on another core.
+  int width = 0, height = 0;
+  stbi_uc* pixels = TakePrefetchedPicture(buffer, &width, &height);
+  if (!pixels && !DecodeTextureFile(buffer, &pixels, &width, &height)) {
     NameLoadFailure(buffer);
     return;
   }

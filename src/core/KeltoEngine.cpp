@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "assets/TexturePrefetch.h"
 #include "config/Userdata.h"
 #include "frontend/FrameCounter.h"
 #include "frontend/TitleScreen.h"
@@ -27,6 +28,8 @@ SDL_Window* Window = nullptr;
 SDL_GLContext GLContext = nullptr;
 
 void ShowErrorBox(const char* title, const char* message) {
+  // SDL's box forks: no thread of the game's own may be running then.
+  EndTexturePrefetch();
   // Said on standard error too: without a display no box can be shown.
   fprintf(stderr, "kelto3d: %s\n", message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);

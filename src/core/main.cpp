@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "assets/TexturePrefetch.h"
 #include "config/Userdata.h"
 #include "core/CommandLine.h"
 #include "core/KeltoEngine.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   // The command line's choice holds for this run only: settings.ini keeps the user's.
   if (options.windowMode >= 0) WindowMode = (uint8_t)options.windowMode;
 
+  // The start's pictures are decoded on another core while this one makes
+  // the window and the GL context; the loads below take them from there.
+  StartTexturePrefetch(START_PICTURES, START_PICTURE_COUNT);
+
   // A failed start skips the loop but still writes the settings back; the
   // error box has already said what failed.
   if (!CreateEngineWindow()) {
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
     LoadLevelAssets();
     LoadFontAssets();
   }
+  EndTexturePrefetch();
 
   if (Settings.skipStartMenu) GameMode = GAME_MODE_MAIN;
 

@@ -11,6 +11,14 @@ TMF ObjectModel[2];
 Animator DravoAni;
 LMF LevelModel;
 
+const char* const START_PICTURES[START_PICTURE_COUNT] = {
+    "Data/Levels/TestZone/BG.png",      "Data/Characters/Dravo.png",      "Data/Title/Logo.png",
+    "Data/Objects/Shadow.png",          "Data/Objects/General/Ring.png",  "Data/Objects/General/Spring.png",
+    "Data/Objects/General/Sparkle.png", "Data/Levels/TestZone/Lev01.png", "Data/Levels/TestZone/Lev02.png",
+    "Data/Levels/TestZone/Lev03.png",   "Data/Levels/TestZone/Lev04.png", "Data/Levels/TestZone/Lev05.png",
+    "Data/Levels/TestZone/Lev06.png",   "Data/Title/MText.png",
+};
+
 void LoadObjectAssets() {
   LoadModel(&LogoModel, "Data/Title/Logo.tmf");
   LoadModel(&BGModel, "Data/Levels/TestZone/BG.tmf");

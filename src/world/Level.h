@@ -21,6 +21,13 @@ void LoadLevelAssets();
 // releasing) the font it loaded before.
 void LoadFontAssets();
 
+// The pictures a start loads, in the order it loads them (InitScreen's four,
+// then those of the three loaders above), so that they can be decoded ahead
+// while the window and the GL context are made. A picture missing here still
+// loads, only later; one that no start loads is decoded for nothing.
+enum { START_PICTURE_COUNT = 14 };
+extern const char* const START_PICTURES[START_PICTURE_COUNT];
+
 // ---- The camera ----
 
 extern Vector3D CameraPosition;         // the eye point in the world, moved by the player physics

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "DataFolder.h"
 #include "GLWindow.h"
 #include "assets/Reader.h"
+#include "assets/TexturePrefetch.h"
 #include "assets/Writer.h"
 #include "mods/ModAPI.h"
 #include "platform/Drawing.h"
@@ -284,4 +286,53 @@ TEST_F(AssetGLTest, AssetSetsFillEveryGlobal) {
   }
   ReleaseAnimation(&DravoAni);
   ReleaseLevelModel(&LevelModel);
+}
+
+// The pictures decoded ahead are the ones a start loads: with every file gone
+// once they are decoded, the start's loads still fill every slot from them,
+// and none is left over.
+TEST_F(AssetGLTest, StartPicturesAreWhatAStartLoads) {
+  const struct {
+    const char* path;
+    Texture** slot;
+  } loads[] = {
+      {"Data/Levels/TestZone/BG.png", &BGTexture},
+      {"Data/Characters/Dravo.png", &DravoTexture},
+      {"Data/Title/Logo.png", &LogoTexture},
+      {"Data/Objects/Shadow.png", &ShadowTexture},
+      {"Data/Objects/General/Ring.png", &ObjectTexture[0]},
+      {"Data/Objects/General/Spring.png", &ObjectTexture[1]},
+      {"Data/Objects/General/Sparkle.png", &SparkleTexture},
+      {"Data/Levels/TestZone/Lev01.png", &LevelTexture[0]},
+      {"Data/Levels/TestZone/Lev02.png", &LevelTexture[1]},
+      {"Data/Levels/TestZone/Lev03.png", &LevelTexture[2]},
+      {"Data/Levels/TestZone/Lev04.png", &LevelTexture[3]},
+      {"Data/Levels/TestZone/Lev05.png", &LevelTexture[4]},
+      {"Data/Levels/TestZone/Lev06.png", &LevelTexture[5]},
+      {"Data/Title/MText.png", &FontTexture},
+  };
+  const int count = sizeof loads / sizeof loads[0];
+  for (int i = 0; i < count; i++) WritePng(loads[i].path, 1 << (i % 5), 1 + i, 4, 7);
+  WritePng("Data/last.png", 1, 1, 4, 7);
+  // The thread decodes in the list's order: once the picture after the
+  // start's is ready, all of the start's are.
+  std::vector<const char*> list(START_PICTURES, START_PICTURES + START_PICTURE_COUNT);
+  list.push_back("Data/last.png");
+  StartTexturePrefetch(list.data(), (int)list.size());
+  int width = 0, height = 0;
+  uint8_t* last = TakePrefetchedPicture("Data/last.png", &width, &height);
+  ASSERT_NE(last, nullptr);
+  stbi_image_free(last);
+  for (const auto& load : loads) std::filesystem::remove(load.path);
+
+  ASSERT_TRUE(InitScreen());
+  LoadObjectAssets();
+  LoadLevelAssets();
+  LoadFontAssets();
+  for (int i = 0; i < count; i++) {
+    ASSERT_NE(*loads[i].slot, nullptr) << loads[i].path;
+    EXPECT_EQ((*loads[i].slot)->width, 1 << (i % 5)) << loads[i].path;
+    EXPECT_EQ((*loads[i].slot)->height, 1 + i) << loads[i].path;
+  }
+  EXPECT_EQ(EndTexturePrefetch(), 0);
 }
