@@ -28,8 +28,8 @@ std::thread Decoder;
 std::mutex PrefetchLock;
 std::condition_variable PictureDone;  // a picture is done, taken, or the thread waits
 bool StopAsked = false;
-size_t HeldBytes = 0;      // decoded and not yet taken
-size_t HeldBytesLimit;     // the thread decodes no further while more is held
+size_t HeldBytes = 0;         // decoded and not yet taken
+size_t HeldBytesLimit;        // the thread decodes no further while more is held
 bool WaitingForRoom = false;  // the thread waits for a picture to be taken
 
 // Decodes as LoadTexture would: a regular file only, four channels.
