@@ -14,7 +14,7 @@
 namespace {
 
 // One file asked for. Its path is fixed before the thread starts; the rest
-// is written by the thread and read by the main thread, under PrefetchLock.
+// is written by the thread and read by the main thread, under the lock.
 struct Picture {
   char path[PATH_BUFFER_SIZE];
   uint8_t* pixels;  // null when the file could not be decoded
@@ -23,14 +23,23 @@ struct Picture {
   bool taken;  // handed to a loader (or given up by it)
 };
 
-std::vector<Picture> Pictures;
-std::thread Decoder;
-std::mutex PrefetchLock;
-std::condition_variable PictureDone;  // a picture is done, taken, or the thread waits
-bool StopAsked = false;
-size_t HeldBytes = 0;         // decoded and not yet taken
-size_t HeldBytesLimit;        // the thread decodes no further while more is held
-bool WaitingForRoom = false;  // the thread waits for a picture to be taken
+// Everything a prefetch shares between the two threads.
+struct Prefetch {
+  std::vector<Picture> pictures;
+  std::mutex lock;
+  std::condition_variable changed;  // a picture is done or taken, the thread waits, or stop is asked
+  bool stopAsked = false;
+  size_t heldBytes = 0;         // decoded and not yet taken
+  size_t heldBytesLimit = 0;    // the thread decodes no further while more is held
+  bool waitingForRoom = false;  // the thread waits for a picture to be taken
+  std::thread thread;
+};
+
+// Made by StartTexturePrefetch and deleted only by EndTexturePrefetch: a
+// process that exits while the thread runs (Xlib exits when the X server
+// goes away) destroys nothing under it, and a running std::thread destroyed
+// at exit would end the process in std::terminate.
+Prefetch* Running = nullptr;
 
 // Decodes as LoadTexture would: a regular file only, four channels.
 uint8_t* DecodePicture(const char* path, int* width, int* height) {
@@ -44,85 +53,90 @@ uint8_t* DecodePicture(const char* path, int* width, int* height) {
 
 // Whether the thread may decode the next picture: waits while too much is
 // held (a mod's large pictures are not all held at once); false when stopped.
-bool WaitForRoom() {
-  std::unique_lock<std::mutex> hold(PrefetchLock);
-  WaitingForRoom = HeldBytes > HeldBytesLimit;
-  if (WaitingForRoom) PictureDone.notify_all();
-  PictureDone.wait(hold, [] { return StopAsked || HeldBytes <= HeldBytesLimit; });
-  WaitingForRoom = false;
-  return !StopAsked;
+bool WaitForRoom(Prefetch* p) {
+  std::unique_lock<std::mutex> hold(p->lock);
+  p->waitingForRoom = p->heldBytes > p->heldBytesLimit;
+  if (p->waitingForRoom) p->changed.notify_all();
+  p->changed.wait(hold, [p] { return p->stopAsked || p->heldBytes <= p->heldBytesLimit; });
+  p->waitingForRoom = false;
+  return !p->stopAsked;
 }
 
-void DecodePictures() {
-  for (Picture& picture : Pictures) {
-    if (!WaitForRoom()) return;
+void DecodePictures(Prefetch* p) {
+  for (Picture& picture : p->pictures) {
+    if (!WaitForRoom(p)) return;
     {
       // A loader that gave up waiting reads the file itself.
-      std::lock_guard<std::mutex> hold(PrefetchLock);
+      std::lock_guard<std::mutex> hold(p->lock);
       if (picture.taken) continue;
     }
     int width = 0, height = 0;
     uint8_t* pixels = DecodePicture(picture.path, &width, &height);
     {
-      std::lock_guard<std::mutex> hold(PrefetchLock);
+      std::lock_guard<std::mutex> hold(p->lock);
       picture.pixels = pixels;
       picture.width = width;
       picture.height = height;
       picture.done = true;
-      if (pixels) HeldBytes += (size_t)width * height * 4;
+      if (pixels) p->heldBytes += (size_t)width * height * 4;
     }
-    PictureDone.notify_all();
+    p->changed.notify_all();
   }
 }
 
 }  // namespace
 
 void StartTexturePrefetch(const char* const* paths, int count, size_t heldBytesLimit) {
-  if (Decoder.joinable()) return;
-  Pictures.clear();
+  if (Running) return;
+  Prefetch* p = new Prefetch;
   for (int i = 0; i < count; i++) {
     Picture picture = {};
-    if (PrepareDataPath(picture.path, paths[i])) Pictures.push_back(picture);
+    if (PrepareDataPath(picture.path, paths[i])) p->pictures.push_back(picture);
   }
-  StopAsked = false;
-  HeldBytes = 0;
-  HeldBytesLimit = heldBytesLimit;
-  Decoder = std::thread(DecodePictures);
+  p->heldBytesLimit = heldBytesLimit;
+  p->thread = std::thread(DecodePictures, p);
+  Running = p;
 }
 
 uint8_t* TakePrefetchedPicture(const char* path, int* width, int* height) {
-  std::unique_lock<std::mutex> hold(PrefetchLock);
-  for (Picture& picture : Pictures) {
+  Prefetch* p = Running;
+  if (!p) return nullptr;
+  std::unique_lock<std::mutex> hold(p->lock);
+  for (Picture& picture : p->pictures) {
     if (picture.taken || std::strcmp(picture.path, path) != 0) continue;
     // Pictures asked for earlier and never taken may fill the room: then
     // this one would never come, and the loader reads the file itself.
-    PictureDone.wait(hold, [&picture] { return picture.done || (WaitingForRoom && HeldBytes > HeldBytesLimit); });
+    p->changed.wait(hold,
+                    [p, &picture] { return picture.done || (p->waitingForRoom && p->heldBytes > p->heldBytesLimit); });
     picture.taken = true;
     uint8_t* pixels = picture.pixels;
     picture.pixels = nullptr;
     if (!pixels) return nullptr;
     *width = picture.width, *height = picture.height;
-    HeldBytes -= (size_t)picture.width * picture.height * 4;
+    p->heldBytes -= (size_t)picture.width * picture.height * 4;
     hold.unlock();
-    PictureDone.notify_all();
+    p->changed.notify_all();
     return pixels;
   }
   return nullptr;
 }
 
 int EndTexturePrefetch() {
+  Prefetch* p = Running;
+  if (!p) return 0;
   {
-    std::lock_guard<std::mutex> hold(PrefetchLock);
-    StopAsked = true;
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->stopAsked = true;
   }
-  PictureDone.notify_all();
-  if (Decoder.joinable()) Decoder.join();
+  p->changed.notify_all();
+  p->thread.join();
   int freed = 0;
-  for (Picture& picture : Pictures) {
+  for (Picture& picture : p->pictures) {
     if (!picture.pixels) continue;
     stbi_image_free(picture.pixels);
     freed++;
   }
-  Pictures.clear();
+  Running = nullptr;
+  delete p;
   return freed;
 }
