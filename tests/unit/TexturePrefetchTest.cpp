@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,17 @@ TEST(TexturePrefetch, HoldsLittleMoreThanItsLimitAndNeverKeepsALoaderWaiting) {
   ExpectRamp(Take("Data/b.png"), 2, 2);
   EXPECT_EQ(EndTexturePrefetch(), 0);  // c, let go, was not decoded
   alarm(0);
+}
+
+TEST(TexturePrefetch, AProcessThatExitsBeforeTheEndKeepsItsExitStatus) {
+  DataFolder folder;
+  WriteRampPng("Data/a.png", 3, 2);
+  const char* const list[] = {"Data/a.png", "Data/a.png", "Data/a.png"};
+  // As when Xlib exits on a lost display while the window is being made.
+  EXPECT_EXIT(
+      {
+        StartTexturePrefetch(list, 3);
+        std::exit(3);
+      },
+      testing::ExitedWithCode(3), "");
 }
