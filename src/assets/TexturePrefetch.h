@@ -17,8 +17,8 @@ enum : size_t { PREFETCH_HELD_BYTES = 64u << 20 };
 // Starts decoding the files at paths (data paths, passed through the mod
 // redirection here, on the calling thread), in that order. Decoding pauses
 // while the pictures not yet taken hold more than heldBytesLimit bytes, so
-// large pictures are not all held at once. Does nothing when a prefetch is
-// already running.
+// large pictures are not all held at once. Does nothing while an earlier
+// prefetch has not been ended.
 void StartTexturePrefetch(const char* const* paths, int count, size_t heldBytesLimit = PREFETCH_HELD_BYTES);
 
 // The pixels decoded ahead for the (already redirected) file at path, as RGBA,
