@@ -127,6 +127,11 @@ void CreateDirectories();
 // With mipmaps the GL builds the full chain and minification uses it. On a
 // missing or undecodable file *slot is left as it was and nothing is created.
 void LoadTexture(Texture** slot, const char* path, bool mipmaps);
+// Decodes the picture file at path (already redirected) as LoadTexture does:
+// a regular file only, to RGBA, freed with stbi_image_free. Null when the file
+// is not a regular file (*opened false) or not a picture; records no reason,
+// so any thread may call it.
+uint8_t* DecodePictureFile(const char* path, int* width, int* height, bool* opened);
 // Decodes a picture from bytes in memory exactly as LoadTexture does, without
 // the GL; false (with the reason) when LoadTexture would leave its slot alone.
 bool ReadTexture(const uint8_t* data, size_t length, int* width, int* height);

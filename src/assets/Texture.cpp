@@ -76,20 +76,15 @@ static void UploadMipmapChain(int width, int height, uint8_t* pixels) {
   }
 }
 
-// Decodes the file at path (already redirected) to RGBA; false, with the
-// reason, when it is not a regular file or not a picture.
-static bool DecodeTextureFile(const char* path, stbi_uc** pixels, int* width, int* height) {
+uint8_t* DecodePictureFile(const char* path, int* width, int* height, bool* opened) {
   // Only a regular file is decoded: a FIFO, a device or a folder reads as missing.
   FILE* file = OpenRegularFile(path);
-  if (!file) {
-    RefuseUnreadableFile(path);
-    return false;
-  }
+  *opened = file != nullptr;
+  if (!file) return nullptr;
   int channels = 0;
-  *pixels = stbi_load_from_file(file, width, height, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_file(file, width, height, &channels, 4);
   fclose(file);
-  if (!*pixels) RefuseUndecodablePicture();
-  return *pixels != nullptr;
+  return pixels;
 }
 
 void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
@@ -103,7 +98,13 @@ void LoadTexture(Texture** slot, const char* path, bool mipmaps) {
   // The start's pictures may have been decoded already, on another core.
   int width = 0, height = 0;
   stbi_uc* pixels = TakePrefetchedPicture(buffer, &width, &height);
-  if (!pixels && !DecodeTextureFile(buffer, &pixels, &width, &height)) {
+  bool opened = true;
+  if (!pixels) pixels = DecodePictureFile(buffer, &width, &height, &opened);
+  if (!pixels) {
+    if (opened)
+      RefuseUndecodablePicture();
+    else
+      RefuseUnreadableFile(buffer);
     NameLoadFailure(buffer);
     return;
   }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "assets/Reader.h"
-#include "config/RegularFile.h"
 
 namespace {
 
@@ -41,16 +40,6 @@ struct Prefetch {
 // at exit would end the process in std::terminate.
 Prefetch* Running = nullptr;
 
-// Decodes as LoadTexture would: a regular file only, four channels.
-uint8_t* DecodePicture(const char* path, int* width, int* height) {
-  FILE* file = OpenRegularFile(path);
-  if (!file) return nullptr;
-  int channels = 0;
-  uint8_t* pixels = stbi_load_from_file(file, width, height, &channels, 4);
-  std::fclose(file);
-  return pixels;
-}
-
 // Whether the thread may decode the next picture: waits while too much is
 // held (a mod's large pictures are not all held at once); false when stopped.
 bool WaitForRoom(Prefetch* p) {
@@ -71,7 +60,8 @@ void DecodePictures(Prefetch* p) {
       if (picture.taken) continue;
     }
     int width = 0, height = 0;
-    uint8_t* pixels = DecodePicture(picture.path, &width, &height);
+    bool opened = false;
+    uint8_t* pixels = DecodePictureFile(picture.path, &width, &height, &opened);
     {
       std::lock_guard<std::mutex> hold(p->lock);
       picture.pixels = pixels;
