@@ -12,6 +12,7 @@
 #include "platform/FragmentProgram.h"
 #include "platform/Math.h"
 #include "platform/Screenshot.h"
+#include "platform/TriangleCull.h"
 
 Texture* BGTexture;
 Texture* DravoTexture;
@@ -393,12 +394,28 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
   }
 }
 
+// Draws of fewer triangles go to the GL whole: reading its state for the
+// cull would cost more than the few triangles it could drop.
+enum { CULL_LEAST_INDICES = 3 * 64, CULL_VERTEX_LIMIT = 65536, CULL_INDEX_LIMIT = 3 * 65536 };
+static CullPoint CullPoints[CULL_VERTEX_LIMIT];
+static uint16_t CullIndices[CULL_INDEX_LIMIT];
+
 // Every caller's indices lie below its vertex count (the loaders refuse any
 // other), so the GL is told the range: otherwise it reads every index once
-// more on each draw to find it.
-static void DrawIndexedTriangles(int vertexCount, void* indices, int indexCount) {
+// more on each draw to find it. Triangles that would give the GL no
+// fragment are left out first (TriangleCull.h).
+static void DrawIndexedTriangles(const void* vertices, int vertexCount, const void* indices, int indexCount) {
   UseFragmentProgram();
-  glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(vertexCount - 1), indexCount, GL_UNSIGNED_SHORT, indices);
+  const void* drawn = indices;
+  CullView view;
+  if (indexCount >= CULL_LEAST_INDICES && indexCount <= CULL_INDEX_LIMIT && vertexCount <= CULL_VERTEX_LIMIT &&
+      ReadCullView(&view, &ViewTemp.m[0][0], &WorldTemp.m[0][0])) {
+    ProjectCullPoints(view, vertices, 32, vertexCount, CullPoints);
+    indexCount = KeepSeenTriangles(view, CullPoints, (const uint16_t*)indices, indexCount, CullIndices);
+    if (indexCount == 0) return;
+    drawn = CullIndices;
+  }
+  glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(vertexCount - 1), indexCount, GL_UNSIGNED_SHORT, drawn);
 }
 
 void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int indexCount) {
@@ -418,7 +435,7 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
     glVertexPointer(3, GL_FLOAT, stride, base);
     glNormalPointer(GL_FLOAT, stride, base + 12);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-    DrawIndexedTriangles(vertexCount, indices, indexCount);
+    DrawIndexedTriangles(vertices, vertexCount, indices, indexCount);
     return;
   }
 
@@ -429,7 +446,7 @@ void DrawFace(RenderFVF fvf, void* vertices, int vertexCount, void* indices, int
   glVertexPointer(3, GL_FLOAT, stride, base);
   glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + 16);
   glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-  DrawIndexedTriangles(vertexCount, indices, indexCount);
+  DrawIndexedTriangles(vertices, vertexCount, indices, indexCount);
   if (lit) glEnable(GL_LIGHTING);
 }
 

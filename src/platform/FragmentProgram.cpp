@@ -24,8 +24,16 @@
 #include <cstdlib>
 
 bool FixedFunctionFragments = false;
+bool GreyVertexColours = false;
 
-enum FragmentProgramKind { PROGRAM_MODULATE, PROGRAM_MODULATE_SPECULAR, PROGRAM_COUNT, PROGRAM_NONE = PROGRAM_COUNT };
+enum FragmentProgramKind {
+  PROGRAM_MODULATE,
+  PROGRAM_MODULATE_SPECULAR,
+  PROGRAM_MODULATE_GREY,  // the colour's red and blue are its green
+  PROGRAM_TEXTURE,        // the colour is white: the texel is the fragment's colour
+  PROGRAM_COUNT,
+  PROGRAM_NONE = PROGRAM_COUNT
+};
 
 static const char* const ProgramSources[PROGRAM_COUNT] = {
     "uniform sampler2D picture;\n"
@@ -36,6 +44,12 @@ static const char* const ProgramSources[PROGRAM_COUNT] = {
     "  vec4 c = texture2D(picture, gl_TexCoord[0].st) * gl_Color;\n"
     "  gl_FragColor = vec4(c.rgb + gl_SecondaryColor.rgb, c.a);\n"
     "}\n",
+
+    "uniform sampler2D picture;\n"
+    "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st) * gl_Color.ggga; }\n",
+
+    "uniform sampler2D picture;\n"
+    "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st); }\n",
 };
 
 // Programs belong to a GL context: a new context gets its own.
@@ -80,8 +94,16 @@ static FragmentProgramKind ChooseProgram() {
   if (mode != GL_MODULATE) return PROGRAM_NONE;
   GLint control = GL_SINGLE_COLOR;
   glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &control);
-  bool specular = glIsEnabled(GL_COLOR_SUM) || (glIsEnabled(GL_LIGHTING) && control == GL_SEPARATE_SPECULAR_COLOR);
-  return specular ? PROGRAM_MODULATE_SPECULAR : PROGRAM_MODULATE;
+  bool lit = glIsEnabled(GL_LIGHTING);
+  bool specular = glIsEnabled(GL_COLOR_SUM) || (lit && control == GL_SEPARATE_SPECULAR_COLOR);
+  if (specular) return PROGRAM_MODULATE_SPECULAR;
+  // Unlit, the colour is the vertex colours' or else the current colour.
+  if (lit) return PROGRAM_MODULATE;
+  if (glIsEnabled(GL_COLOR_ARRAY)) return GreyVertexColours ? PROGRAM_MODULATE_GREY : PROGRAM_MODULATE;
+  GLfloat colour[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  bool white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
+  return white ? PROGRAM_TEXTURE : PROGRAM_MODULATE;
 }
 
 void UseFragmentProgram() {

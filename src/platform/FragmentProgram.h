@@ -6,6 +6,11 @@
 // programs are compared with); clear by default.
 extern bool FixedFunctionFragments;
 
+// Set by a drawer whose vertex colours have equal red, green and blue (the
+// level's grey shading), for its draws: they then read one colour channel
+// where they would read three. Clear by default; the drawer clears it again.
+extern bool GreyVertexColours;
+
 // Puts in use the program that gives the fixed-function stage's colour in
 // the GL's current state, or no program where none of them does. Called
 // just before each draw.

@@ -10,6 +10,7 @@
 
 #include "core/KeltoEngine.h"
 #include "platform/Drawing.h"
+#include "platform/FragmentProgram.h"
 #include "platform/Math.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -639,6 +640,8 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
   int early = view.reorder ? PlanCellOrder(count, takeOut.takeOutBeyond) : 0;
 
   Batch.textureSet = false;
+  // The cells' colours are their grey shade (FindLevelVertexColour).
+  GreyVertexColours = true;
   // An alpha test that lets every fragment through may as well be off; off,
   // the GL rejects hidden fragments before it samples their texture.
   bool alphaTestOff = view.reorder && view.alphaTestOpen;
@@ -661,6 +664,7 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
   int last = LevelModel.cells && LevelModel.layerCount > 0 ? LevelModel.layerCount - 1 : 0;
   UseLevelTexture(FindLayerTexture(last));
   if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 1);
+  GreyVertexColours = false;
   SetRenderState(RENDER_LIGHTING, 1);
 }
 

@@ -4,7 +4,8 @@
 // the sky first without depth, then every cell of the window layer by layer,
 // row by row, blended, every fragment through the GL's fixed-function texture
 // stage (the game's own drawing uses its fragment programs, which may differ
-// by a unit). The plain order lives on here, as the reference, and
+// by a unit), every triangle handed to the GL (the game's drawing leaves out
+// those that give no fragment). The plain order lives on here, as the reference, and
 // both draw the same frames of the default level (near, far, over the rim,
 // played, and the title screen after them) and of small levels built to catch
 // the cases where a new order would change the picture.
@@ -31,6 +32,7 @@
 #include "platform/FragmentProgram.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/TriangleCull.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/Player.h"
@@ -174,21 +176,27 @@ RgbaFrame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
 void DrawSkyOnly();
 bool IsReference(void (*drawLevel)()) { return drawLevel == DrawLevelModelPlain || drawLevel == DrawSkyOnly; }
 
+// The reference also hands the GL every triangle, culled or not.
+void DrawAsReference(bool reference) {
+  FixedFunctionFragments = reference;
+  DrawEveryTriangle = reference;
+}
+
 RgbaFrame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {
-  FixedFunctionFragments = IsReference(drawLevel);
+  DrawAsReference(IsReference(drawLevel));
   RgbaFrame frame = DrawGameFrameAs(drawLevel, withActors);
-  FixedFunctionFragments = false;
+  DrawAsReference(false);
   return frame;
 }
 
 // A title-screen frame drawn right after a main-game frame (as after F2),
 // the reference through the fixed-function stage.
 RgbaFrame DrawTitleFrame(bool reference = false) {
-  FixedFunctionFragments = reference;
+  DrawAsReference(reference);
   float rotation = BackXRotation;
   DrawTitleScr();
   BackXRotation = rotation;
-  FixedFunctionFragments = false;
+  DrawAsReference(false);
   return ReadFrame();
 }
 
