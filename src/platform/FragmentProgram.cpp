@@ -24,13 +24,14 @@
 #include <cstdlib>
 
 bool FixedFunctionFragments = false;
-bool GreyVertexColours = false;
+VertexColourPromise VertexColours = VERTEX_COLOURS_ANY;
 
 enum FragmentProgramKind {
   PROGRAM_MODULATE,
   PROGRAM_MODULATE_SPECULAR,
-  PROGRAM_MODULATE_GREY,  // the colour's red and blue are its green
-  PROGRAM_TEXTURE,        // the colour is white: the texel is the fragment's colour
+  PROGRAM_MODULATE_GREY,         // the colour's red and blue are its green
+  PROGRAM_MODULATE_GREY_OPAQUE,  // and its alpha is 1
+  PROGRAM_TEXTURE,               // the colour is white: the texel is the fragment's colour
   PROGRAM_COUNT,
   PROGRAM_NONE = PROGRAM_COUNT
 };
@@ -47,6 +48,12 @@ static const char* const ProgramSources[PROGRAM_COUNT] = {
 
     "uniform sampler2D picture;\n"
     "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st) * gl_Color.ggga; }\n",
+
+    "uniform sampler2D picture;\n"
+    "void main() {\n"
+    "  vec4 t = texture2D(picture, gl_TexCoord[0].st);\n"
+    "  gl_FragColor = vec4(t.rgb * gl_Color.g, t.a);\n"
+    "}\n",
 
     "uniform sampler2D picture;\n"
     "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st); }\n",
@@ -99,7 +106,11 @@ static FragmentProgramKind ChooseProgram() {
   if (specular) return PROGRAM_MODULATE_SPECULAR;
   // Unlit, the colour is the vertex colours' or else the current colour.
   if (lit) return PROGRAM_MODULATE;
-  if (glIsEnabled(GL_COLOR_ARRAY)) return GreyVertexColours ? PROGRAM_MODULATE_GREY : PROGRAM_MODULATE;
+  if (glIsEnabled(GL_COLOR_ARRAY)) {
+    static const FragmentProgramKind PROMISED[] = {PROGRAM_MODULATE, PROGRAM_MODULATE_GREY,
+                                                   PROGRAM_MODULATE_GREY_OPAQUE};
+    return PROMISED[VertexColours];
+  }
   GLfloat colour[4] = {0, 0, 0, 0};
   glGetFloatv(GL_CURRENT_COLOR, colour);
   bool white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;

@@ -6,10 +6,15 @@
 // programs are compared with); clear by default.
 extern bool FixedFunctionFragments;
 
-// Set by a drawer whose vertex colours have equal red, green and blue (the
-// level's grey shading), for its draws: they then read one colour channel
-// where they would read three. Clear by default; the drawer clears it again.
-extern bool GreyVertexColours;
+// What a drawer promises of the vertex colours of the draws it makes until
+// it sets this back to VERTEX_COLOURS_ANY (the level's grey shading): the
+// draws then read fewer colour channels.
+enum VertexColourPromise {
+  VERTEX_COLOURS_ANY,          // nothing is promised
+  VERTEX_COLOURS_GREY,         // red, green and blue are equal
+  VERTEX_COLOURS_GREY_OPAQUE,  // and alpha is 1 at every vertex
+};
+extern VertexColourPromise VertexColours;
 
 // Puts in use the program that gives the fixed-function stage's colour in
 // the GL's current state, or no program where none of them does. Called

@@ -640,14 +640,15 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
   int early = view.reorder ? PlanCellOrder(count, takeOut.takeOutBeyond) : 0;
 
   Batch.textureSet = false;
-  // The cells' colours are their grey shade (FindLevelVertexColour).
-  GreyVertexColours = true;
   // An alpha test that lets every fragment through may as well be off; off,
   // the GL rejects hidden fragments before it samples their texture.
   bool alphaTestOff = view.reorder && view.alphaTestOpen;
   if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 0);
+  // The cells' colours are their grey shade (FindLevelVertexColour), and
+  // those that go first are opaque at every vertex.
   if (early > 0) {
     SetRenderState(RENDER_ALPHABLEND, 0);
+    VertexColours = VERTEX_COLOURS_GREY_OPAQUE;
     for (int i = 0; i < early; i++) {
       const VisibleCell& cell = VisibleCells[EarlyCells[i]];
       UseLevelTexture(FindLayerTexture(cell.layer));
@@ -656,6 +657,7 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
     FlushBatch();
     SetRenderState(RENDER_ALPHABLEND, 1);
   }
+  VertexColours = VERTEX_COLOURS_GREY;
   DrawSky(early > 0);
   Batch.textureSet = false;  // the sky took the binding
   DrawBlendedPass(count, takeOutFaded ? &takeOut : nullptr);
@@ -664,7 +666,7 @@ void DrawLevelModelBefore(const DrawnBall* later, int laterCount) {
   int last = LevelModel.cells && LevelModel.layerCount > 0 ? LevelModel.layerCount - 1 : 0;
   UseLevelTexture(FindLayerTexture(last));
   if (alphaTestOff) SetRenderState(RENDER_ALPHATEST, 1);
-  GreyVertexColours = false;
+  VertexColours = VERTEX_COLOURS_ANY;
   SetRenderState(RENDER_LIGHTING, 1);
 }
 

@@ -144,59 +144,61 @@ TEST_F(FragmentProgram, StandsInOnlyWhereItGivesTheSameColour) {
   }
 }
 
-// Two programs leave a colour channel out: the grey one where the drawer
-// says its vertex colours are grey, the texture alone where the colour is
-// white. Each gives the fixed-function picture where it stands in, and
-// neither stands in where its promise does not hold.
-TEST_F(FragmentProgram, GreyAndWhiteProgramsStandInOnlyWhereTheyKeepTheColour) {
-  static VertexColour greyGround[4];
+// Three programs leave colour channels out: two where the drawer promises
+// grey vertex colours (opaque, or not), the texture alone where the colour
+// is white. Each gives the fixed-function picture where it stands in, and
+// none stands in where its promise does not hold.
+TEST_F(FragmentProgram, ProgramsThatReadLessStandInOnlyWherePromised) {
+  static VertexColour greyGround[4], opaqueGround[4];
   for (int i = 0; i < 4; i++) {
-    greyGround[i] = ColouredGround[i];
     uint32_t green = (ColouredGround[i].colour >> 8) & 0xFF;
+    greyGround[i] = opaqueGround[i] = ColouredGround[i];
     greyGround[i].colour = (ColouredGround[i].colour & 0xFF000000u) | green * 0x10101u;
+    opaqueGround[i].colour = 0xFF000000u | green * 0x10101u;
   }
   // An unlit draw of lit vertices takes the current colour.
   const GLfloat white[4] = {1, 1, 1, 1}, tinted[4] = {1, 0.6f, 0.3f, 0.8f};
   const struct Case {
     const char* what;
-    bool grey;              // GreyVertexColours set
-    bool lighting;          // for the lit vertices
-    const GLfloat* colour;  // the current colour, for unlit lit vertices; null for coloured vertices
-    bool ownProgram;        // drawn through a program other than the plain one of its kind
+    VertexColourPromise promise;
+    const VertexColour* coloured;  // vertex colours, or null for lit vertices
+    bool lighting;                 // for the lit vertices
+    const GLfloat* colour;         // the current colour, for the lit vertices
+    bool ownProgram;               // drawn through a program other than the plain one
   } cases[] = {
-      {"grey vertex colours, said to be grey", true, false, nullptr, true},
-      {"grey vertex colours, not said", false, false, nullptr, false},
-      {"lit, grey said of the vertex colours", true, true, white, false},
-      {"unlit in white", false, false, white, true},
-      {"unlit in a tinted colour", false, false, tinted, false},
+      {"grey vertex colours, promised", VERTEX_COLOURS_GREY, greyGround, false, nullptr, true},
+      {"grey vertex colours, not promised", VERTEX_COLOURS_ANY, greyGround, false, nullptr, false},
+      {"opaque grey vertex colours, promised", VERTEX_COLOURS_GREY_OPAQUE, opaqueGround, false, nullptr, true},
+      {"lit, with a promise of vertex colours", VERTEX_COLOURS_GREY, nullptr, true, white, false},
+      {"unlit in white", VERTEX_COLOURS_ANY, nullptr, false, white, true},
+      {"unlit in a tinted colour", VERTEX_COLOURS_ANY, nullptr, false, tinted, false},
   };
   SetRenderTexture(0, &busy);
-  GLint plainColoured = 0, plainLit = 0;
-  DrawGround(false, false, &plainColoured);
-  DrawGround(true, false, &plainLit);
+  GLint plain = 0;
+  DrawGround(false, false, &plain);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RgbaFrame frames[2];
     GLint programs[2] = {-1, -1};
     for (int fixed = 0; fixed < 2; fixed++) {
       FixedFunctionFragments = fixed == 1;
-      GreyVertexColours = c.grey;
+      VertexColours = c.promise;
       ClearScreen(0xFF102030);
       SetRenderState(RENDER_LIGHTING, c.lighting ? 1 : 0);
-      if (c.colour) {
+      if (c.coloured) {
+        DrawFace(FVF_COLOUR, (void*)c.coloured, 4, GroundIndices, 6);
+      } else {
         glColor4fv(c.colour);
         DrawFace(FVF_NORMAL, LitGround, 4, GroundIndices, 6);
-      } else {
-        DrawFace(FVF_COLOUR, greyGround, 4, GroundIndices, 6);
       }
       glGetIntegerv(GL_CURRENT_PROGRAM, &programs[fixed]);
-      GreyVertexColours = FixedFunctionFragments = false;
+      VertexColours = VERTEX_COLOURS_ANY;
+      FixedFunctionFragments = false;
       SetRenderState(RENDER_LIGHTING, 1);
       frames[fixed] = ReadBackFrame(WIDTH, HEIGHT);
     }
     EXPECT_EQ(programs[1], 0);
     EXPECT_NE(programs[0], 0);
-    GLint plain = c.colour ? plainLit : plainColoured;
     EXPECT_EQ(programs[0] != plain, c.ownProgram) << "program " << programs[0] << ", the plain one " << plain;
     Difference d = CompareFrames(frames[1], frames[0]);
     EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
