@@ -17,6 +17,12 @@
 
 CollisionModel3D*** LCollision = nullptr;
 
+uint32_t BakeGrey(float shade) {
+  float scaled = shade * 255.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
+}
+
 namespace {
 
 // The fixed header at the start of every .lmf file.
@@ -99,15 +105,6 @@ bool CheckMeshBlock(ByteCursor* cursor, const LevelHeader* header, int block) {
     }
   }
   return true;
-}
-
-// The vertex colour's grey from its brightness: the low 8 bits of shade x 255,
-// truncated. A brightness no int can hold (a corrupt normal) gives 0 instead
-// of an undefined conversion.
-uint32_t BakeGrey(float shade) {
-  float scaled = shade * 255.0f;
-  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
 }
 
 // The whole level lives in one block of memory: the cells table, its row

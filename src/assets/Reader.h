@@ -168,6 +168,11 @@ enum {
   LEVEL_CELL_LIMIT = 256 * 256,
 };
 
+// A vertex colour's grey from its brightness: the low 8 bits of shade x 255,
+// truncated. A brightness no int can hold (a corrupt normal) gives 0 instead
+// of an undefined conversion.
+uint32_t BakeGrey(float shade);
+
 // One layer of one cell: coloured vertices with their baked brightness.
 struct LCellMesh {
   VertexColour* vertices;  // room for vertexCount + 1

@@ -91,8 +91,9 @@ uint32_t FindLevelVertexColour(float d, float shade) {
     alpha = 0;
   else
     alpha = (uint32_t)(int32_t)(((600.0f - d) * 0.0025f + 1.0f) * 255.0f);
-  uint32_t grey = (uint32_t)(int32_t)(shade * 255.0f) & 0xFF;
-  return alpha * 0x1000000u + grey * 0x10101u;
+  // A corrupt normal's brightness is no int; BakeGrey makes it 0, as the
+  // level's reader does.
+  return alpha * 0x1000000u + BakeGrey(shade) * 0x10101u;
 }
 
 // The first cell and the limit along one axis of the drawn window: 12 cells

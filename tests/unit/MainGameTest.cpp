@@ -391,8 +391,17 @@ TEST(LevelDraw, VertexFadeAndShade) {
     float d, shade;
     uint32_t colour;
   } cases[] = {
-      {0, 1.0f, 0xFFFFFFFF},    {600, 1.0f, 0xFFFFFFFF}, {800, 1.0f, 0x7FFFFFFF},  {1000, 1.0f, 0x00FFFFFF},
-      {5000, 0.5f, 0x007F7F7F}, {700, 1.0f, 0xBFFFFFFF}, {650, 0.25f, 0xDF3F3F3F},
+      {0, 1.0f, 0xFFFFFFFF},
+      {600, 1.0f, 0xFFFFFFFF},
+      {800, 1.0f, 0x7FFFFFFF},
+      {1000, 1.0f, 0x00FFFFFF},
+      {5000, 0.5f, 0x007F7F7F},
+      {700, 1.0f, 0xBFFFFFFF},
+      {650, 0.25f, 0xDF3F3F3F},
+      // A corrupt normal's brightness: grey 0, as the level's reader bakes it.
+      {0, 1e30f, 0xFF000000},
+      {0, NAN, 0xFF000000},
+      {800, -1e20f, 0x7F000000},
   };
   for (const Case& c : cases) EXPECT_EQ(FindLevelVertexColour(c.d, c.shade), c.colour) << c.d;
 }
