@@ -193,8 +193,9 @@ void ProjectCullPoints(const CullView& view, const void* vertices, int stride, i
     float reach = Most(halfWidth * (1 + Magnitude(nx)), halfHeight * (1 + Magnitude(ny))) * slack;
     // The viewport transform rounds as well, here and in the GL.
     reach += (Magnitude(wx) + Magnitude(wy) + 1) * (1.0f / (1 << 20)) + snap;
-    // A w within eight errors of 0 could project anywhere (NaN fails too).
-    bool projected = (cw > 8 * off) & (Magnitude(wx) < 1e30f) & (Magnitude(wy) < 1e30f) & (reach < 1e30f);
+    // A w within eight errors of 0 could project anywhere; so could one too
+    // small to divide by, which gives NaN, and every comparison fails for NaN.
+    bool projected = (cw > 8 * off) + (Magnitude(wx) < 1e30f) + (Magnitude(wy) < 1e30f) + (reach < 1e30f) == 4;
     wx = projected ? wx : 0;
     wy = projected ? wy : 0;
     reach = projected ? reach : INFINITY;

@@ -125,6 +125,9 @@ TEST(TriangleCull, KeepsWhatItCannotPlace) {
   EXPECT_TRUE(Keeps(view, {10, 10, 2}, {20, 10, 2}, {10, 20, -1}));
   // Every corner behind the eye: nothing to draw.
   EXPECT_FALSE(Keeps(view, {10, 10, -2}, {10, 20, -1}, {20, 10, -3}));
+  // A corner so near the eye's plane that dividing by its w overflows, at
+  // the window's middle, where clip x and y are 0: 0 times infinity.
+  EXPECT_TRUE(Keeps(view, {10, 10.6f, 2}, {30, 10.7f, 2}, {32, 24, std::ldexp(1.0f, -130)}));
   // A corner that is not a number.
   EXPECT_TRUE(Keeps(view, {10, 10, 2}, {10, 20, 2}, {NAN, 10, 2}));
   EXPECT_TRUE(Keeps(view, {10, 10.6f, 2}, {30, 10.7f, 2}, {INFINITY, 10.8f, 2}));
