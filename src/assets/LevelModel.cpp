@@ -17,12 +17,6 @@
 
 CollisionModel3D*** LCollision = nullptr;
 
-uint32_t BakeGrey(float shade) {
-  float scaled = shade * 255.0f;
-  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
-}
-
 namespace {
 
 // The fixed header at the start of every .lmf file.

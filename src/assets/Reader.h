@@ -170,8 +170,12 @@ enum {
 
 // A vertex colour's grey from its brightness: the low 8 bits of shade x 255,
 // truncated. A brightness no int can hold (a corrupt normal) gives 0 instead
-// of an undefined conversion.
-uint32_t BakeGrey(float shade);
+// of an undefined conversion. In line: every frame recolours thousands.
+inline uint32_t BakeGrey(float shade) {
+  float scaled = shade * 255.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+  return (uint32_t)(int32_t)scaled & 0xFF;
+}
 
 // One layer of one cell: coloured vertices with their baked brightness.
 struct LCellMesh {
