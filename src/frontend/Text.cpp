@@ -10,7 +10,12 @@
 // the line. Glyphs 1 to 36 keep the layout, so any font texture still works.
 #include "frontend/Text.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/Drawing.h"
 
@@ -101,6 +106,197 @@ void AddBracketBars(VertexColour* bars, uint16_t* barIndices, int* barQuads, flo
   }
 }
 
+// ---- What of a glyph's quad can show ----
+//
+// Most of a glyph's quad is the font's see-through margin, and a texel of
+// alpha 0 blended over what is there leaves it as it was. Where the blend is
+// the usual one and nothing writes depth, a glyph is drawn over the pixels
+// whose filtered sample may take an inked texel only: a box within its quad
+// (a space, which samples one corner of the texture, not at all when that
+// corner is clear). Where the box reaches the quad's edge the edge stays as
+// it was; elsewhere the box's edges lie on pixel borders, so no pixel centre
+// changes sides. The box's texture coordinates are the quad's at the same
+// points, so every pixel samples where it did, within the GL's rounding.
+
+// How far (in texels) the GL's interpolated texture coordinate may stray
+// from this code's: far more than either's rounding.
+constexpr float SAMPLE_SLACK = 1.0f / 64;
+constexpr int GLYPH_CODES = GLYPH_BRACKET;  // codes 0 (the space) to 36 are cut from the texture
+
+// The inked texels a quad of one glyph can sample (bilinear, wrapping):
+// their box in texel columns and rows, which may run one past the texture's
+// edges where the sample wraps.
+struct GlyphInk {
+  bool any;
+  int column[2], row[2];
+};
+
+// The ink of every glyph of one font texture, found once from its texels.
+struct FontInk {
+  const Texture* texture;
+  uint32_t id;
+  int32_t width, height;
+  GlyphInk glyph[GLYPH_CODES];
+};
+FontInk Ink = {};
+
+// The texture coordinates glyph g's quad runs over: s0, t0 at its top
+// left, s1, t1 at its bottom right; the space samples the texture's corner.
+void FindGlyphCell(int g, float cell[4]) {
+  cell[0] = cell[1] = cell[2] = cell[3] = 0;
+  if (g == 0) return;
+  cell[0] = float((g - 1) % 6) * GLYPH_CELL;
+  cell[1] = float((g - 1) / 6) * GLYPH_CELL;
+  cell[2] = cell[0] + GLYPH_CELL;
+  cell[3] = cell[1] + GLYPH_CELL;
+}
+
+// The texels from the one under coordinate low's sample to the one past
+// high's: a bilinear sample at u takes texels floor(u - 0.5) and the next.
+void FindSampledTexels(float low, float high, int size, int* first, int* last) {
+  *first = (int)std::floor(low * (float)size - 0.5f - SAMPLE_SLACK);
+  *last = (int)std::floor(high * (float)size - 0.5f + SAMPLE_SLACK) + 1;
+}
+
+GlyphInk FindGlyphInk(const uint8_t* rgba, int width, int height, int g) {
+  float cell[4];
+  FindGlyphCell(g, cell);
+  int c0, c1, r0, r1;
+  FindSampledTexels(cell[0], cell[2], width, &c0, &c1);
+  FindSampledTexels(cell[1], cell[3], height, &r0, &r1);
+  GlyphInk ink = {false, {c1, c0}, {r1, r0}};
+  for (int r = r0; r <= r1; r++)
+    for (int c = c0; c <= c1; c++) {
+      int wrappedRow = ((r % height) + height) % height, wrappedColumn = ((c % width) + width) % width;
+      if (rgba[4 * ((size_t)wrappedRow * width + wrappedColumn) + 3] == 0) continue;
+      ink.any = true;
+      ink.column[0] = std::min(ink.column[0], c);
+      ink.column[1] = std::max(ink.column[1], c);
+      ink.row[0] = std::min(ink.row[0], r);
+      ink.row[1] = std::max(ink.row[1], r);
+    }
+  return ink;
+}
+
+// The ink of the font texture bound now (FontTexture); false when it cannot
+// be read back, and every glyph is drawn whole.
+bool ReadFontInk() {
+  const Texture* font = FontTexture;
+  if (!font || font->id == 0 || font->width <= 0 || font->height <= 0) return false;
+  if (Ink.texture == font && Ink.id == font->id && Ink.width == font->width && Ink.height == font->height) return true;
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width != font->width || height != font->height) return false;
+  // Rows of four-byte texels need no packing set.
+  std::vector<uint8_t> rgba((size_t)width * height * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  Ink = {font, font->id, width, height, {}};
+  for (int g = 0; g < GLYPH_CODES; g++) Ink.glyph[g] = FindGlyphInk(rgba.data(), width, height, g);
+  return true;
+}
+
+// Whether the GL stands so that a texel of alpha 0 changes no pixel and the
+// quads' device coordinates are window coordinates through the viewport
+// alone; *viewport is then the viewport.
+bool CanTrimGlyphs(GLint viewport[4]) {
+  if (DrawWholeGlyphs || !glIsEnabled(GL_BLEND) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP))
+    return false;
+  GLint source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0, equationAlpha = 0, mode = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  if (source != GL_SRC_ALPHA || dest != GL_ONE_MINUS_SRC_ALPHA || sourceAlpha != GL_SRC_ALPHA ||
+      destAlpha != GL_ONE_MINUS_SRC_ALPHA || equation != GL_FUNC_ADD || equationAlpha != GL_FUNC_ADD ||
+      mode != GL_MODULATE)
+    return false;
+  GLboolean depthWrites = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  if (glIsEnabled(GL_DEPTH_TEST) && depthWrites) return false;
+  // Filtered within level 0, wrapping as FindGlyphInk takes it.
+  GLint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+  bool level0 =
+      (minFilter == GL_LINEAR || minFilter == GL_NEAREST) && (magFilter == GL_LINEAR || magFilter == GL_NEAREST);
+  if (!level0 || wrapS != GL_REPEAT || wrapT != GL_REPEAT) return false;
+  float modelView[16], projection[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  for (int i = 0; i < 16; i++) {
+    float identity = i % 5 == 0 ? 1.0f : 0.0f;
+    if (modelView[i] != identity || projection[i] != identity) return false;
+  }
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  return viewport[2] > 0 && viewport[3] > 0 && ReadFontInk();
+}
+
+// One axis of a glyph's quad: from near to far in device coordinates (near
+// at the low window coordinate), with texture coordinates from nearTexture
+// to farTexture along it.
+struct QuadSpan {
+  float near, far;
+  float nearTexture, farTexture;
+};
+
+// Narrows span to the pixels whose sample along it may take one of the
+// texels first to last of a texture size texels across; false when none may.
+// origin and extent are the viewport's along the axis.
+bool TrimSpan(QuadSpan* span, int first, int last, int size, int origin, int extent) {
+  auto toWindow = [&](float device) { return (float)origin + (device + 1.0f) * 0.5f * (float)extent; };
+  float lowWindow = toWindow(span->near), highWindow = toWindow(span->far);
+  float run = span->farTexture - span->nearTexture;
+  // The sample at u takes texel floor(u - 0.5) and the next: it may take
+  // one of first to last for u from first - 0.5 to last + 1.5.
+  float lowTexture = ((float)first - 0.5f - SAMPLE_SLACK) / (float)size;
+  float highTexture = ((float)last + 1.5f + SAMPLE_SLACK) / (float)size;
+  float a = lowWindow + (lowTexture - span->nearTexture) / run * (highWindow - lowWindow);
+  float b = lowWindow + (highTexture - span->nearTexture) / run * (highWindow - lowWindow);
+  if (a > b) std::swap(a, b);
+  // The pixels whose centres (i + 0.5) lie from a to b, as a run of borders.
+  float lowBorder = std::ceil(a - 0.5f), highBorder = std::floor(b - 0.5f) + 1.0f;
+  QuadSpan trimmed = *span;
+  if (lowBorder > lowWindow) {
+    trimmed.near = (lowBorder - (float)origin) / (float)extent * 2.0f - 1.0f;
+    trimmed.nearTexture = span->nearTexture + (lowBorder - lowWindow) / (highWindow - lowWindow) * run;
+  }
+  if (highBorder < highWindow) {
+    trimmed.far = (highBorder - (float)origin) / (float)extent * 2.0f - 1.0f;
+    trimmed.farTexture = span->nearTexture + (highBorder - lowWindow) / (highWindow - lowWindow) * run;
+  }
+  *span = trimmed;
+  return std::max(lowBorder, lowWindow) < std::min(highBorder, highWindow);
+}
+
+// Narrows a glyph's quad to what of it can show; false when nothing can.
+// The quad runs from left to right and from top down to bottom (device
+// coordinates), its texture from cell's s0, t0 to s1, t1.
+bool TrimGlyphQuad(int g, const GLint viewport[4], float* left, float* top, float* right, float* bottom,
+                   float cell[4]) {
+  const GlyphInk& ink = Ink.glyph[g];
+  if (!ink.any) return false;
+  if (g == 0) return true;  // one sample for the whole quad, and it takes ink
+  QuadSpan across = {*left, *right, cell[0], cell[2]};
+  QuadSpan down = {*bottom, *top, cell[3], cell[1]};  // device y grows upwards, t downwards
+  if (!TrimSpan(&across, ink.column[0], ink.column[1], Ink.width, viewport[0], viewport[2])) return false;
+  if (!TrimSpan(&down, ink.row[0], ink.row[1], Ink.height, viewport[1], viewport[3])) return false;
+  *left = across.near;
+  *right = across.far;
+  cell[0] = across.nearTexture;
+  cell[2] = across.farTexture;
+  *bottom = down.near;
+  *top = down.far;
+  cell[3] = down.nearTexture;
+  cell[1] = down.farTexture;
+  return true;
+}
+
 // Builds and draws one line of glyphs with the given colours.
 void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColours& colours) {
   BeginScene();
@@ -109,6 +305,8 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
   float top = float(120 - y) * 0.008333334f;
   float bottom = top - GLYPH_SIZE;
   bool bracketOpen = false;
+  GLint viewport[4];
+  bool trim = count > 0 && CanTrimGlyphs(viewport);
   for (int first = 0; first < count; first += TEXT_BATCH_GLYPHS) {
     VertexColour vertices[4 * TEXT_BATCH_GLYPHS];
     uint16_t indices[6 * TEXT_BATCH_GLYPHS];
@@ -130,14 +328,14 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
         AddBracketBars(bars, barIndices, &barQuads, left, top, bracketOpen, topColour, bottomColour);
         continue;
       }
-      float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
-      if (g != 0) {
-        s0 = float((g - 1) % 6) * GLYPH_CELL;
-        t0 = float((g - 1) / 6) * GLYPH_CELL;
-        s1 = s0 + GLYPH_CELL;
-        t1 = t0 + GLYPH_CELL;
-      }
-      AddQuad(vertices, indices, &quads, left, top, right, bottom, topColour, bottomColour, s0, t0, s1, t1);
+      float cell[4], glyphTop = top, glyphBottom = bottom;
+      FindGlyphCell(g, cell);
+      // Trimmed only in one colour: corners within the quad would need colours between its own.
+      if (trim && g >= 0 && g < GLYPH_CODES && topColour == bottomColour &&
+          !TrimGlyphQuad(g, viewport, &left, &glyphTop, &right, &glyphBottom, cell))
+        continue;
+      AddQuad(vertices, indices, &quads, left, glyphTop, right, glyphBottom, topColour, bottomColour, cell[0], cell[1],
+              cell[2], cell[3]);
     }
     DrawFace(FVF_COLOUR, vertices, 4 * quads, indices, 6 * quads);
     if (barQuads > 0) {
@@ -150,6 +348,10 @@ void DrawGlyphLine(const char* glyphs, int count, int x, int y, const LineColour
 }
 
 }  // namespace
+
+bool DrawWholeGlyphs = false;
+
+void ForgetFontInk() { Ink = {}; }
 
 char ConvertGlyph(char c) {
   unsigned char b = (unsigned char)c;

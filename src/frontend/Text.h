@@ -47,6 +47,14 @@ void ReleaseTextMenu(TextMenu* menu);
 // Marks line index as a heading.
 void SetMenuSelMode(TextMenu* menu, int index);
 
+// Set, every glyph is drawn as its whole quad (the reference the trimmed
+// quads are compared with); clear by default. The drawers otherwise draw a
+// one-coloured glyph over only the pixels its ink can reach.
+extern bool DrawWholeGlyphs;
+// Forgets what was read of the font texture's ink; run when the font is
+// (re)loaded.
+void ForgetFontInk();
+
 // The drawers write device coordinates straight into their vertices, so the
 // caller sets the 2D overlay transforms first (SetSceneRenderProperties(0)).
 // highlight TEXT_YELLOW draws the line opaque yellow, any other value white at alpha 191.

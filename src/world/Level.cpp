@@ -1,5 +1,6 @@
 #include "world/Level.h"
 
+#include "frontend/Text.h"
 #include "world/Player.h"
 
 TMF LogoModel;
@@ -57,4 +58,5 @@ void LoadFontAssets() {
   if (!font) return;
   ReleaseTextureSlot(&FontTexture);
   FontTexture = font;
+  ForgetFontInk();
 }

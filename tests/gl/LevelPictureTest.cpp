@@ -27,6 +27,7 @@
 #include "assets/Reader.h"
 #include "assets/Writer.h"
 #include "core/KeltoEngine.h"
+#include "frontend/Text.h"
 #include "frontend/TitleScreen.h"
 #include "platform/Drawing.h"
 #include "platform/FragmentProgram.h"
@@ -176,10 +177,12 @@ RgbaFrame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
 void DrawSkyOnly();
 bool IsReference(void (*drawLevel)()) { return drawLevel == DrawLevelModelPlain || drawLevel == DrawSkyOnly; }
 
-// The reference also hands the GL every triangle, culled or not.
+// The reference also hands the GL every triangle, culled or not, and every
+// glyph's whole quad.
 void DrawAsReference(bool reference) {
   FixedFunctionFragments = reference;
   DrawEveryTriangle = reference;
+  DrawWholeGlyphs = reference;
 }
 
 RgbaFrame DrawGameFrame(void (*drawLevel)(), bool withActors = true) {

@@ -1,10 +1,15 @@
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
-#include <GL/gl.h>
-
+#include "DataFolder.h"
 #include "GLWindow.h"
+#include "assets/Reader.h"
 #include "core/KeltoEngine.h"
 #include "frontend/Text.h"
 #include "platform/Drawing.h"
@@ -204,4 +209,94 @@ TEST_F(TextGL, BracketsOpenAndCloseWhateverTheFont) {
   // The letters between come from the (transparent) texture.
   EXPECT_FALSE(lit(1, 0.5f, 0.5f));
   DeleteTestTexture(clear);
+}
+
+namespace {
+
+// A font of sparse random ink, some of it on every cell's border and on the
+// texture's edges, where a sample reaches into the next cell or wraps round;
+// its four corners, which the space samples, inked or clear.
+Texture* CreateSpeckledFont(bool inkedCorners) {
+  const int size = 128;
+  std::vector<uint8_t> rgba(size * size * 4, 0);
+  uint32_t seed = 7;
+  for (int i = 0; i < size * size; i++) {
+    seed = seed * 1664525u + 1013904223u;
+    int x = i % size, y = i / size;
+    bool border = x % 21 == 0 || x % 21 == 20 || y % 21 == 0 || y % 21 == 20 || x == size - 1 || y == size - 1;
+    bool corner = (x == 0 || x == size - 1) && (y == 0 || y == size - 1);
+    bool inked = corner ? inkedCorners : (seed >> 24) < (border ? 8u : 3u);
+    uint8_t* p = &rgba[(size_t)i * 4];
+    p[0] = uint8_t(seed >> 8), p[1] = uint8_t(seed >> 16), p[2] = 255;
+    p[3] = inked ? uint8_t(64 + (seed >> 26) * 3) : 0;
+  }
+  return CreateTestTexture(size, size, rgba.data());
+}
+
+// Every glyph code, the space and the bracket among them, on lines in
+// one colour (yellow or white), with a last glyph of its own (faded) and in
+// a colour running from top to bottom (clipped), at every tenth of a pen's
+// advance across, over a patterned background.
+void DrawEveryGlyph() {
+  ClearScreen(0xFF305070);
+  std::vector<char> glyphs;
+  for (int g = 0; g <= GLYPH_BRACKET; g++) glyphs.push_back((char)g);
+  int count = (int)glyphs.size();
+  for (int shift = 0; shift < 10; shift++) {
+    int y = 4 + 23 * shift;
+    DrawMenuText(glyphs.data(), count, -200 + shift, y, shift % 2 ? TEXT_YELLOW : 0);
+    DrawMenuText(glyphs.data() + 18, count - 18, 150 + shift, y + 2, 0);
+    DrawMenuTextFaded(glyphs.data(), 12, 200 - shift, y + 11);
+    DrawMenuTextClipped(glyphs.data(), 9, 60 + shift, y + 13, 0, (uint8_t)shift, 2);
+  }
+}
+
+// The samples one call draws.
+GLuint CountSamples(void (*draw)()) {
+  GLuint query = 0, samples = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_SAMPLES_PASSED, query);
+  draw();
+  glEndQuery(GL_SAMPLES_PASSED);
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+  glDeleteQueries(1, &query);
+  return samples;
+}
+
+}  // namespace
+
+// A glyph in one colour is drawn over only the pixels its ink can reach. The
+// picture must be the one its whole quad gives, for the baked font and for
+// one whose ink sits on the cells' borders and the texture's edges, in the
+// window and in a viewport set off by odd amounts (as full screen's bars
+// do), while the trimmed quads draw fewer pixels.
+TEST_F(TextGL, TrimmedGlyphsGiveTheWholeQuadsPicture) {
+  ASSERT_EQ(chdir(GetRunFolder().c_str()), 0);
+  Texture* baked = nullptr;
+  LoadTexture(&baked, "Data/Title/MText.png", false);
+  ASSERT_NE(baked, nullptr) << "no baked font in " << GetRunFolder();
+  Texture* fonts[] = {baked, CreateSpeckledFont(true), CreateSpeckledFont(false)};
+  const int viewports[][4] = {{0, 0, 640, 480}, {37, 11, 555, 417}};
+  for (Texture* font : fonts)
+    for (const auto& viewport : viewports) {
+      SCOPED_TRACE(testing::Message() << "font " << font->width << " x " << font->height << ", viewport at "
+                                      << viewport[0] << ", " << viewport[1]);
+      FontTexture = font;
+      ForgetFontInk();
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+      SetSceneRenderProperties(0);
+      GLuint samples[2];
+      RgbaFrame frames[2];
+      for (int whole = 0; whole < 2; whole++) {
+        DrawWholeGlyphs = whole == 1;
+        samples[whole] = CountSamples(DrawEveryGlyph);
+        frames[whole] = ReadBackFrame(640, 480);
+      }
+      DrawWholeGlyphs = false;
+      Difference d = CompareFrames(frames[1], frames[0]);
+      EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
+      EXPECT_LT(samples[0], samples[1] * 9 / 10) << "the glyphs were hardly trimmed";
+    }
+  glViewport(0, 0, 640, 480);
+  for (Texture* font : fonts) DeleteTestTexture(font);
 }
