@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "platform/Drawing.h"
 
@@ -189,10 +189,12 @@ bool ReadFontInk() {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   if (width != font->width || height != font->height) return false;
   // Rows of four-byte texels need no packing set.
-  std::vector<uint8_t> rgba((size_t)width * height * 4);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  uint8_t* rgba = new (std::nothrow) uint8_t[(size_t)width * height * 4];
+  if (!rgba) return false;
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   Ink = {font, font->id, width, height, {}};
-  for (int g = 0; g < GLYPH_CODES; g++) Ink.glyph[g] = FindGlyphInk(rgba.data(), width, height, g);
+  for (int g = 0; g < GLYPH_CODES; g++) Ink.glyph[g] = FindGlyphInk(rgba, width, height, g);
+  delete[] rgba;
   return true;
 }
 
