@@ -202,20 +202,11 @@ bool ReadFontInk() {
 // quads' device coordinates are window coordinates through the viewport
 // alone; *viewport is then the viewport.
 bool CanTrimGlyphs(GLint viewport[4]) {
-  if (DrawWholeGlyphs || !glIsEnabled(GL_BLEND) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP))
+  if (DrawWholeGlyphs || !IsSourceAlphaBlending() || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP))
     return false;
-  GLint source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0, equationAlpha = 0, mode = 0;
-  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
-  glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
-  glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
-  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  GLint mode = 0;
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-  if (source != GL_SRC_ALPHA || dest != GL_ONE_MINUS_SRC_ALPHA || sourceAlpha != GL_SRC_ALPHA ||
-      destAlpha != GL_ONE_MINUS_SRC_ALPHA || equation != GL_FUNC_ADD || equationAlpha != GL_FUNC_ADD ||
-      mode != GL_MODULATE)
-    return false;
+  if (mode != GL_MODULATE) return false;
   GLboolean depthWrites = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   if (glIsEnabled(GL_DEPTH_TEST) && depthWrites) return false;

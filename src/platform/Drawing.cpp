@@ -394,6 +394,19 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
   }
 }
 
+bool IsSourceAlphaBlending() {
+  if (!glIsEnabled(GL_BLEND)) return false;
+  GLint source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0, equationAlpha = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  return source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
+         destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+}
+
 // Draws of fewer triangles go to the GL whole: reading its state for the
 // cull would cost more than the few triangles it could drop.
 enum { CULL_LEAST_INDICES = 3 * 64, CULL_VERTEX_LIMIT = 65536, CULL_INDEX_LIMIT = 3 * 65536 };

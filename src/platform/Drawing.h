@@ -202,6 +202,9 @@ void SetRenderTransform(RenderTransform which, Matrix3D* matrix);
 void SetRenderState(RenderState state, int value);
 // Sets one texture stage setting (TextureStageState); stage is not used.
 void SetRenderTextureStageState(int stage, TextureStageState state, int value);
+// Whether blending is on and the usual one, read from the GL: source alpha
+// over one minus source alpha, added, for colour and alpha alike.
+bool IsSourceAlphaBlending();
 // Draws an indexed triangle list of 16-bit indices, indexCount of them, in
 // the fvf layout; nothing for null arrays or counts below 1 (vertexCount
 // serves only in that test).

@@ -253,7 +253,7 @@ static inline int32_t Most(int32_t a, int32_t b) { return a > b ? a : b; }
 // Written with few branches: whether a triangle is seen is as good as a
 // coin toss, and a branch the processor guesses wrong costs more than the
 // arithmetic.
-static inline bool IsSeen(const CullView& view, const CullPoint& a, const CullPoint& b, const CullPoint& c) {
+bool IsTriangleSeen(const CullView& view, const CullPoint& a, const CullPoint& b, const CullPoint& c) {
   int outside = a.outside & b.outside & c.outside;
   float reach = Most(a.reach, Most(b.reach, c.reach));
   float abX = b.x - a.x, abY = b.y - a.y, acX = c.x - a.x, acY = c.y - a.y;
@@ -277,10 +277,6 @@ static inline bool IsSeen(const CullView& view, const CullPoint& a, const CullPo
   return seen;
 }
 
-bool IsTriangleSeen(const CullView& view, const CullPoint& a, const CullPoint& b, const CullPoint& c) {
-  return IsSeen(view, a, b, c);
-}
-
 int KeepSeenTriangles(const CullView& view, const CullPoint* points, const uint16_t* indices, int indexCount,
                       uint16_t* out) {
   int kept = 0;
@@ -290,7 +286,7 @@ int KeepSeenTriangles(const CullView& view, const CullPoint* points, const uint1
     out[kept] = t[0];
     out[kept + 1] = t[1];
     out[kept + 2] = t[2];
-    kept += IsSeen(view, points[t[0]], points[t[1]], points[t[2]]) ? 3 : 0;
+    kept += IsTriangleSeen(view, points[t[0]], points[t[1]], points[t[2]]) ? 3 : 0;
   }
   return kept;
 }

@@ -178,26 +178,17 @@ struct LevelView {
 // above relies on: depth less-than with writes, source-alpha blending, the
 // texture modulating the vertex colour.
 static bool CheckReorderState(LevelView* view) {
-  GLint depthFunc = 0, envMode = 0, source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0,
-        equationAlpha = 0, alphaFunc = 0;
+  GLint depthFunc = 0, envMode = 0, alphaFunc = 0;
   GLboolean depthMask = GL_FALSE;
   GLfloat alphaRef = 0;
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
-  glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
-  glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
-  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
   glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
   glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
   view->alphaTestOff = !glIsEnabled(GL_ALPHA_TEST);
   view->alphaTestOpen = !view->alphaTestOff && (alphaFunc == GL_ALWAYS || (alphaFunc == GL_GEQUAL && alphaRef <= 0));
-  return depthFunc == GL_LESS && depthMask == GL_TRUE && envMode == GL_MODULATE && glIsEnabled(GL_BLEND) &&
-         source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
-         destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+  return depthFunc == GL_LESS && depthMask == GL_TRUE && envMode == GL_MODULATE && IsSourceAlphaBlending();
 }
 
 // Reads the matrices the cells are drawn with (world identity) from the GL
