@@ -336,7 +336,7 @@ void DrawTitleScr() {
   SetRenderTransform(TRANSFORM_WORLD, &MatrixObject);
   SetRenderMaterial(&RenderMaterial);
   SetRenderTexture(0, BGTexture);
-  DrawModel(&BGModel);
+  DrawSkyModel();
 
   SetSceneRenderProperties(SCENE_DEPTH_ON);
   MatrixObject = MatrixIdentity;

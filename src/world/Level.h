@@ -59,6 +59,12 @@ void DrawLevelModel();
 // The same, told that what the frame draws after the level lies within the
 // given balls: faded-out level triangles behind all of them are left out.
 void DrawLevelModelBefore(const DrawnBall* later, int laterCount);
+// Draws the sky model (BGModel) as the GL now stands, with blending off when
+// blending would only copy its fragments: the same picture for less.
+void DrawSkyModel();
+// Set, DrawSkyModel always blends as the GL stands (tests draw their
+// reference so).
+extern bool KeepSkyBlending;
 // Forgets what the level drawing read back from the level's textures; run
 // when the level's textures are released.
 void ForgetLevelTextures();

@@ -531,26 +531,49 @@ static bool WrapsWithin(GLenum parameter) {
   return wrap == GL_REPEAT || wrap == GL_CLAMP_TO_EDGE || wrap == GL_MIRRORED_REPEAT;
 }
 
-// Whether blending the sky, as the GL now stands, puts out the sky's own
-// colour: drawn unlit in the current colour, its fragments have alpha 1 when
-// that colour's alpha and every texel's are 1, and the blend function then
-// takes the source whole. Unblended, the same picture costs less.
-static bool IsSkyBlendACopy() {
-  if (glIsEnabled(GL_LIGHTING)) return false;
+// The alpha every fragment of an untinted model starts from, as the GL now
+// stands: lit, the material's diffuse alpha, front and back (unless the
+// material follows the colour); unlit, the current colour's. -1 when it is
+// not one value.
+static float FindUntintedAlpha() {
   GLfloat colour[4];
-  glGetFloatv(GL_CURRENT_COLOR, colour);
+  if (!glIsEnabled(GL_LIGHTING)) {
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    return colour[3];
+  }
+  if (glIsEnabled(GL_COLOR_MATERIAL)) return -1.0f;
+  GLfloat back[4];
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+  glGetMaterialfv(GL_BACK, GL_DIFFUSE, back);
+  return colour[3] == back[3] ? colour[3] : -1.0f;
+}
+
+// Whether blending the sky, as the GL now stands, puts out the sky's own
+// colour: its fragments have alpha 1 when its untinted alpha and every
+// texel's are 1, and the blend function then takes the source whole.
+// Unblended, the same picture costs less.
+static bool IsSkyBlendACopy() {
   GLint source = 0, dest = 0, equation = 0;
   glGetIntegerv(GL_BLEND_SRC, &source);
   glGetIntegerv(GL_BLEND_DST, &dest);
   glGetIntegerv(GL_BLEND_EQUATION, &equation);
   bool copies = (source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && dest == GL_ZERO);
-  if (colour[3] != 1.0f || !copies || equation != GL_FUNC_ADD) return false;
+  if (FindUntintedAlpha() != 1.0f || !copies || equation != GL_FUNC_ADD) return false;
   // Untextured, the colour is all there is.
   if (!glIsEnabled(GL_TEXTURE_2D)) return true;
   GLint mode = 0;
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
   return (mode == GL_MODULATE || mode == GL_REPLACE) && WrapsWithin(GL_TEXTURE_WRAP_S) &&
          WrapsWithin(GL_TEXTURE_WRAP_T) && IsTextureOpaque(BGTexture);
+}
+
+bool KeepSkyBlending = false;
+
+void DrawSkyModel() {
+  bool unblended = !KeepSkyBlending && glIsEnabled(GL_BLEND) && IsSkyBlendACopy();
+  if (unblended) SetRenderState(RENDER_ALPHABLEND, 0);
+  DrawModel(&BGModel);
+  if (unblended) SetRenderState(RENDER_ALPHABLEND, 1);
 }
 
 // The sky around the eye. First of all it is drawn without depth; after the
@@ -567,10 +590,7 @@ static void DrawSky(bool behindLevel) {
     glDepthMask(GL_FALSE);
     glDepthRange(1, 1);
   }
-  bool unblended = glIsEnabled(GL_BLEND) && IsSkyBlendACopy();
-  if (unblended) SetRenderState(RENDER_ALPHABLEND, 0);
-  DrawModel(&BGModel);
-  if (unblended) SetRenderState(RENDER_ALPHABLEND, 1);
+  DrawSkyModel();
   if (behindLevel) {
     glDepthRange(range[0], range[1]);
     glDepthMask(GL_TRUE);

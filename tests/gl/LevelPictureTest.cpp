@@ -177,10 +177,11 @@ RgbaFrame DrawGameFrameAs(void (*drawLevel)(), bool withActors) {
 void DrawSkyOnly();
 bool IsReference(void (*drawLevel)()) { return drawLevel == DrawLevelModelPlain || drawLevel == DrawSkyOnly; }
 
-// The reference also hands the GL every triangle, culled or not, and every
-// glyph's whole quad.
+// The reference also hands the GL every triangle, culled or not, every
+// glyph's whole quad and the sky blended.
 void DrawAsReference(bool reference) {
   FixedFunctionFragments = reference;
+  KeepSkyBlending = reference;
   DrawEveryTriangle = reference;
   DrawWholeGlyphs = reference;
 }
@@ -767,6 +768,42 @@ TEST_F(LevelOrder, SkyIsUnblendedOnlyWhereBlendingWouldCopyIt) {
   }
   RenderMaterial.diffuse[3] = 1.0f;
   SetRenderState(RENDER_DESTBLEND, BLEND_INV_SRC_ALPHA);
+  BGTexture = &sky;
+}
+
+// The title screen draws the sky lit: its fragments' alpha is the material's.
+TEST_F(LevelOrder, TitleSkyIsUnblendedOnlyWhereBlendingWouldCopyIt) {
+  Texture seeThroughSky = MakeTexture(0, 0, 100, 128);
+  LookFrom(0);
+  const struct {
+    const char* what;
+    Texture* texture;
+    float materialAlpha;
+    bool colourMaterial;
+    bool blended;
+  } cases[] = {
+      {"opaque", &sky, 1.0f, false, false},
+      {"see-through texels", &seeThroughSky, 1.0f, false, true},
+      {"see-through material", &sky, 0.5f, false, true},
+      {"material following the colour", &sky, 1.0f, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BGTexture = c.texture;
+    RenderMaterial.diffuse[3] = c.materialAlpha;
+    if (c.colourMaterial) glEnable(GL_COLOR_MATERIAL);
+    glColor4f(1, 1, 1, 0.5f);
+    RgbaFrame plain = DrawTitleFrame(true);
+    RgbaFrame drawn = DrawTitleFrame();
+    Difference d = CompareFrames(plain, drawn);
+    EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
+    std::vector<DrawState> draws = RecordLevelDraws(DrawTitleScr);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].blend, c.blended);
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4f(1, 1, 1, 1);
+  }
+  RenderMaterial.diffuse[3] = 1.0f;
   BGTexture = &sky;
 }
 
