@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "platform/Drawing.h"
 
@@ -184,14 +183,13 @@ bool ReadFontInk() {
   const Texture* font = FontTexture;
   if (!font || font->id == 0 || font->width <= 0 || font->height <= 0) return false;
   if (Ink.texture == font && Ink.id == font->id && Ink.width == font->width && Ink.height == font->height) return true;
-  GLint width = 0, height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-  if (width != font->width || height != font->height) return false;
-  // Rows of four-byte texels need no packing set.
-  uint8_t* rgba = new (std::nothrow) uint8_t[(size_t)width * height * 4];
+  int width = 0, height = 0;
+  uint8_t* rgba = ReadTextureLevel(0, &width, &height);
   if (!rgba) return false;
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (width != font->width || height != font->height) {
+    delete[] rgba;
+    return false;
+  }
   Ink = {font, font->id, width, height, {}};
   for (int g = 0; g < GLYPH_CODES; g++) Ink.glyph[g] = FindGlyphInk(rgba, width, height, g);
   delete[] rgba;

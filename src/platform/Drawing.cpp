@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <new>
 
 #include "assets/Reader.h"
 #include "config/Userdata.h"
@@ -392,6 +393,20 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value) {
       break;
     default: break;
   }
+}
+
+uint8_t* ReadTextureLevel(int level, int* width, int* height) {
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+  if (w <= 0 || h <= 0) return nullptr;
+  // Rows of four-byte texels need no packing set.
+  uint8_t* texels = new (std::nothrow) uint8_t[(size_t)w * h * 4];
+  if (!texels) return nullptr;
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  *width = w;
+  *height = h;
+  return texels;
 }
 
 bool IsSourceAlphaBlending() {

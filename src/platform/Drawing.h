@@ -202,6 +202,10 @@ void SetRenderTransform(RenderTransform which, Matrix3D* matrix);
 void SetRenderState(RenderState state, int value);
 // Sets one texture stage setting (TextureStageState); stage is not used.
 void SetRenderTextureStageState(int stage, TextureStageState state, int value);
+// Reads level `level` of the bound 2D texture back as RGBA bytes, rows of
+// *width texels, *height of them; the caller frees it with delete[]. Null
+// for a level the texture lacks, or when there is no memory for it.
+uint8_t* ReadTextureLevel(int level, int* width, int* height);
 // Whether blending is on and the usual one, read from the GL: source alpha
 // over one minus source alpha, added, for colour and alpha alike.
 bool IsSourceAlphaBlending();

@@ -323,12 +323,9 @@ static bool IsTextureOpaque(Texture* texture) {
   bool opaque = true;
   glBindTexture(GL_TEXTURE_2D, texture->id);
   for (int level = 0; opaque && level < 32; level++) {
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
-    if (width <= 0 || height <= 0) break;
-    uint8_t* texels = new uint8_t[(size_t)width * height * 4];
-    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    int width = 0, height = 0;
+    uint8_t* texels = ReadTextureLevel(level, &width, &height);
+    if (!texels) break;
     for (size_t i = 3; i < (size_t)width * height * 4; i += 4)
       if (texels[i] != 0xFF) {
         opaque = false;
