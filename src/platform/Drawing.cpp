@@ -399,13 +399,13 @@ uint8_t* ReadTextureLevel(int level, int* width, int* height) {
   GLint w = 0, h = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
-  if (w <= 0 || h <= 0) return nullptr;
+  bool any = w > 0 && h > 0;
+  *width = any ? w : 0;
+  *height = any ? h : 0;
+  if (!any) return nullptr;
   // Rows of four-byte texels need no packing set.
   uint8_t* texels = new (std::nothrow) uint8_t[(size_t)w * h * 4];
-  if (!texels) return nullptr;
-  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  *width = w;
-  *height = h;
+  if (texels) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels);
   return texels;
 }
 

@@ -204,7 +204,8 @@ void SetRenderState(RenderState state, int value);
 void SetRenderTextureStageState(int stage, TextureStageState state, int value);
 // Reads level `level` of the bound 2D texture back as RGBA bytes, rows of
 // *width texels, *height of them; the caller frees it with delete[]. Null
-// for a level the texture lacks, or when there is no memory for it.
+// for a level the texture lacks (the size then 0 by 0), or when there is no
+// memory for it (the size then the level's).
 uint8_t* ReadTextureLevel(int level, int* width, int* height);
 // Whether blending is on and the usual one, read from the GL: source alpha
 // over one minus source alpha, added, for colour and alpha alike.

@@ -325,7 +325,11 @@ static bool IsTextureOpaque(Texture* texture) {
   for (int level = 0; opaque && level < 32; level++) {
     int width = 0, height = 0;
     uint8_t* texels = ReadTextureLevel(level, &width, &height);
-    if (!texels) break;
+    // A level that could not be read is not known to be opaque.
+    if (!texels) {
+      opaque = width == 0;
+      break;
+    }
     for (size_t i = 3; i < (size_t)width * height * 4; i += 4)
       if (texels[i] != 0xFF) {
         opaque = false;
