@@ -409,18 +409,20 @@ uint8_t* ReadTextureLevel(int level, int* width, int* height) {
   return texels;
 }
 
-bool IsSourceAlphaBlending() {
+bool IsBlendingWith(int source, int dest) {
   if (!glIsEnabled(GL_BLEND)) return false;
-  GLint source = 0, dest = 0, sourceAlpha = 0, destAlpha = 0, equation = 0, equationAlpha = 0;
-  glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-  glGetIntegerv(GL_BLEND_DST_RGB, &dest);
+  GLint sourceColour = 0, destColour = 0, sourceAlpha = 0, destAlpha = 0, equation = 0, equationAlpha = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &sourceColour);
+  glGetIntegerv(GL_BLEND_DST_RGB, &destColour);
   glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
   glGetIntegerv(GL_BLEND_DST_ALPHA, &destAlpha);
   glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
   glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
-  return source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA && sourceAlpha == GL_SRC_ALPHA &&
-         destAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+  return sourceColour == source && destColour == dest && sourceAlpha == source && destAlpha == dest &&
+         equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
 }
+
+bool IsSourceAlphaBlending() { return IsBlendingWith(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
 
 // Draws of fewer triangles go to the GL whole: reading its state for the
 // cull would cost more than the few triangles it could drop.

@@ -207,8 +207,10 @@ void SetRenderTextureStageState(int stage, TextureStageState state, int value);
 // for a level the texture lacks (the size then 0 by 0), or when there is no
 // memory for it (the size then the level's).
 uint8_t* ReadTextureLevel(int level, int* width, int* height);
-// Whether blending is on and the usual one, read from the GL: source alpha
-// over one minus source alpha, added, for colour and alpha alike.
+// Whether blending is on with the given factors (GL_SRC_ALPHA and the like)
+// for colour and alpha alike, added, as read from the GL.
+bool IsBlendingWith(int source, int dest);
+// The usual blending: source alpha over one minus source alpha.
 bool IsSourceAlphaBlending();
 // Draws an indexed triangle list of 16-bit indices, indexCount of them, in
 // the fvf layout; nothing for null arrays or counts below 1 (vertexCount

@@ -554,12 +554,9 @@ static float FindUntintedAlpha() {
 // texel's are 1, and the blend function then takes the source whole.
 // Unblended, the same picture costs less.
 static bool IsSkyBlendACopy() {
-  GLint source = 0, dest = 0, equation = 0;
-  glGetIntegerv(GL_BLEND_SRC, &source);
-  glGetIntegerv(GL_BLEND_DST, &dest);
-  glGetIntegerv(GL_BLEND_EQUATION, &equation);
-  bool copies = (source == GL_SRC_ALPHA && dest == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && dest == GL_ZERO);
-  if (FindUntintedAlpha() != 1.0f || !copies || equation != GL_FUNC_ADD) return false;
+  // The window's alpha is blended too: its factors must copy as well.
+  bool copies = IsSourceAlphaBlending() || IsBlendingWith(GL_ONE, GL_ZERO);
+  if (FindUntintedAlpha() != 1.0f || !copies) return false;
   // Untextured, the colour is all there is.
   if (!glIsEnabled(GL_TEXTURE_2D)) return true;
   GLint mode = 0;

@@ -9,6 +9,7 @@
 // both draw the same frames of the default level (near, far, over the rim,
 // played, and the title screen after them) and of small levels built to catch
 // the cases where a new order would change the picture.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
@@ -741,12 +742,14 @@ TEST_F(LevelOrder, SkyIsUnblendedOnlyWhereBlendingWouldCopyIt) {
     int destBlend;
     GLint wrap;
     bool blended;
+    bool alphaKept;  // the window's alpha blended apart, kept as it is
   } cases[] = {
-      {"opaque", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, false},
-      {"see-through texels", &seeThroughSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true},
-      {"see-through colour", &opaqueSky, 0.5f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true},
-      {"additive", &opaqueSky, 1.0f, BLEND_ONE, GL_REPEAT, true},
-      {"clamped to the border", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_CLAMP, true},
+      {"opaque", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, false, false},
+      {"see-through texels", &seeThroughSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true, false},
+      {"see-through colour", &opaqueSky, 0.5f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true, false},
+      {"additive", &opaqueSky, 1.0f, BLEND_ONE, GL_REPEAT, true, false},
+      {"clamped to the border", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_CLAMP, true, false},
+      {"alpha blended apart", &opaqueSky, 1.0f, BLEND_INV_SRC_ALPHA, GL_REPEAT, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -755,6 +758,7 @@ TEST_F(LevelOrder, SkyIsUnblendedOnlyWhereBlendingWouldCopyIt) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, c.wrap);
     RenderMaterial.diffuse[3] = c.colourAlpha;
     SetRenderState(RENDER_DESTBLEND, c.destBlend);
+    if (c.alphaKept) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     ExpectSameCentre();
     std::vector<DrawState> draws = RecordLevelDraws(DrawLevelModel);
     ASSERT_FALSE(draws.empty());
