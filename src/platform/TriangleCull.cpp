@@ -277,8 +277,10 @@ bool IsTriangleSeen(const CullView& view, const CullPoint& a, const CullPoint& b
   return seen;
 }
 
-int KeepSeenTriangles(const CullView& view, const CullPoint* points, const uint16_t* indices, int indexCount,
-                      uint16_t* out) {
+// Flattened, so that the test of each triangle is inlined into the loop
+// rather than called once a triangle.
+__attribute__((flatten)) int KeepSeenTriangles(const CullView& view, const CullPoint* points, const uint16_t* indices,
+                                               int indexCount, uint16_t* out) {
   int kept = 0;
   for (int i = 0; i + 2 < indexCount; i += 3) {
     const uint16_t* t = indices + i;

@@ -556,7 +556,7 @@ static float FindUntintedAlpha() {
 static bool IsSkyBlendACopy() {
   // The window's alpha is blended too: its factors must copy as well.
   bool copies = IsSourceAlphaBlending() || IsBlendingWith(GL_ONE, GL_ZERO);
-  if (FindUntintedAlpha() != 1.0f || !copies) return false;
+  if (!copies || FindUntintedAlpha() != 1.0f) return false;
   // Untextured, the colour is all there is.
   if (!glIsEnabled(GL_TEXTURE_2D)) return true;
   GLint mode = 0;
@@ -568,7 +568,7 @@ static bool IsSkyBlendACopy() {
 bool KeepSkyBlending = false;
 
 void DrawSkyModel() {
-  bool unblended = !KeepSkyBlending && glIsEnabled(GL_BLEND) && IsSkyBlendACopy();
+  bool unblended = !KeepSkyBlending && IsSkyBlendACopy();
   if (unblended) SetRenderState(RENDER_ALPHABLEND, 0);
   DrawModel(&BGModel);
   if (unblended) SetRenderState(RENDER_ALPHABLEND, 1);
